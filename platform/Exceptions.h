@@ -2,6 +2,8 @@
 // as one of these; the message is UTF-8 text shown to the user as it stands.
 #pragma once
 
+#include "platform/Messages.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -21,21 +23,26 @@ public:
 
 class EOutOfMemory : public Exception {
 public:
-    EOutOfMemory() : Exception("Out of memory") {}
+    EOutOfMemory() : Exception(SOutOfMemory) {}
 };
 
 class EStreamError : public Exception {
     using Exception::Exception;
 };
 
+// "Cannot create file <path>", then ": <reason>" when the reason is known
+// (the system's text for the error, e.g. "No space left on device").
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(const std::string& path) : EStreamError("Cannot create file " + path) {}
+    explicit EFCreateError(const std::string& path, const std::string& reason = {})
+        : EStreamError(WithReason(FormatMessage(SCreateFileError, {path}), reason)) {}
 };
 
+// "Cannot open file <path>", then ": <reason>" when the reason is known.
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(const std::string& path) : EStreamError("Cannot open file " + path) {}
+    explicit EFOpenError(const std::string& path, const std::string& reason = {})
+        : EStreamError(WithReason(FormatMessage(SOpenFileError, {path}), reason)) {}
 };
 
 class EReadError : public EStreamError {

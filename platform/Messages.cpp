@@ -1,5 +1,7 @@
 #include "platform/Messages.h"
 
+#include <cstring>
+
 namespace platform {
 
 std::string FormatMessage(std::string_view format, std::initializer_list<std::string_view> args) {
@@ -24,6 +26,20 @@ std::string FormatMessage(std::string_view format, std::initializer_list<std::st
         text += format[i];
     }
     return text;
+}
+
+std::string WithReason(std::string text, std::string_view reason) {
+    if (!reason.empty()) {
+        text += ": ";
+        text += reason;
+    }
+    return text;
+}
+
+std::string SystemErrorText(int error) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not be in buffer.
+    return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 } // namespace platform

@@ -3,11 +3,16 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,18 +110,345 @@ void TMemoryStream::SetSize(std::int64_t size) {
 
 // ---------------------------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& path, FileMode mode) {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Fault injection for tests.
+
+std::mutex faultsMutex;
+TWriteFaults activeFaults;
+bool faultsActive = false;
+int writeCount = 0;
+
+// True when this write system call is to fail; errno is then set.
+bool InjectWriteFault() {
+    const std::lock_guard<std::mutex> lock(faultsMutex);
+    if (!faultsActive || activeFaults.FailAtWrite == 0) {
+        return false;
+    }
+    if (++writeCount != activeFaults.FailAtWrite) {
+        return false;
+    }
+    errno = activeFaults.FailError;
+    return true;
+}
+
+void RunAfterTemporaryCreated(const std::string& temporary) {
+    std::function<void(const std::string&)> hook;
+    {
+        const std::lock_guard<std::mutex> lock(faultsMutex);
+        if (faultsActive) {
+            hook = activeFaults.AfterTemporaryCreated;
+        }
+    }
+    if (hook) {
+        hook(temporary);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Temporary files that a terminating signal removes. The handler may only read
+// what is published here, so each slot is claimed, filled, then made live.
+
+constexpr int kTemporarySlots = 32;
+enum : int { kSlotFree = 0, kSlotClaimed = 1, kSlotLive = 2 };
+struct TTemporarySlot {
+    std::atomic<int> State{kSlotFree};
+    char Path[PATH_MAX] = {};
+};
+TTemporarySlot temporarySlots[kTemporarySlots];
+
+int RegisterTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) {
+        return -1;
+    }
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        int expected = kSlotFree;
+        if (temporarySlots[i].State.compare_exchange_strong(expected, kSlotClaimed)) {
+            std::memcpy(temporarySlots[i].Path, path.c_str(), path.size() + 1);
+            temporarySlots[i].State.store(kSlotLive);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void UnregisterTemporary(int slot) {
+    if (slot >= 0) {
+        temporarySlots[slot].State.store(kSlotFree);
+    }
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+    for (TTemporarySlot& slot : temporarySlots) {
+        if (slot.State.load() == kSlotLive) {
+            ::unlink(slot.Path);
+        }
+    }
+    // End by the same signal, so that the parent sees why.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds back the terminating signals between a temporary file's creation and
+// its registration, so that none can leave it behind unnoticed.
+class TSignalBlock {
+public:
+    TSignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signal : kTerminatingSignals) {
+            sigaddset(&set, signal);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    TSignalBlock(const TSignalBlock&) = delete;
+    TSignalBlock& operator=(const TSignalBlock&) = delete;
+    ~TSignalBlock() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_{};
+};
+
+// ---------------------------------------------------------------------------
+
+// The process's umask, read without changing it: umask() can only be read by
+// setting it, which would race with every other thread creating files.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+        }
+    }
+    return 022;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The longest file name the folder allows.
+std::size_t NameLimit(const std::string& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// At most `limit` bytes of a UTF-8 name, never ending inside a character.
+std::string TruncateName(const std::string& name, std::size_t limit) {
+    if (name.size() <= limit) {
+        return name;
+    }
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return name.substr(0, end);
+}
+
+// Follows symbolic links from path to the name that is no link (which need
+// not exist). Fails with ELOOP in errno after as many links as the system
+// follows.
+bool ResolveLinks(const std::string& path, std::string& resolved) {
+    resolved = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(resolved.c_str(), link.data(), link.size());
+        if (n < 0) {
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        resolved = link.front() == '/' ? link : FolderOf(resolved) + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Writes through a file descriptor with a buffer, so that many small writes
+// cost few system calls. Every failure names the target.
+class TDescriptorStream : public TStream {
+public:
+    TDescriptorStream(int fd, const std::string& target) : fd_(fd), target_(target) {
+        buffer_.reserve(kBufferSize);
+    }
+    ~TDescriptorStream() override = default;
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        Flush();
+        std::size_t done = 0;
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        while (done < count) {
+            const ssize_t n = ::read(fd_, bytes + done, count - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                Fail(errno);
+            }
+            if (n == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        if (buffer_.size() + count > kBufferSize) {
+            Flush();
+        }
+        if (count >= kBufferSize) {
+            WriteOut(bytes, count);
+        } else {
+            buffer_.insert(buffer_.end(), bytes, bytes + count);
+        }
+        return count;
+    }
+
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+        Flush();
+        const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
+                           : origin == SeekOrigin::Current ? SEEK_CUR
+                                                           : SEEK_END;
+        const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
+        if (result < 0) {
+            Fail(errno);
+        }
+        return result;
+    }
+
+    void SetSize(std::int64_t size) override {
+        Flush();
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+            Fail(errno);
+        }
+    }
+
+    void Flush() {
+        if (!buffer_.empty()) {
+            WriteOut(buffer_.data(), buffer_.size());
+            buffer_.clear();
+        }
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    void WriteOut(const std::uint8_t* bytes, std::size_t count) {
+        std::size_t done = 0;
+        while (done < count) {
+            if (InjectWriteFault()) {
+                Fail(errno);
+            }
+            const ssize_t n = ::write(fd_, bytes + done, count - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                Fail(errno);
+            }
+            if (n == 0) {
+                Fail(EIO);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    [[noreturn]] void Fail(int error) const {
+        throw EFCreateError(target_, SystemErrorText(error));
+    }
+
+    int fd_;
+    std::string target_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Closes a file descriptor on every path.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    ~TDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int Get() const { return fd_; }
+    // Closes now and reports the failure, unlike the destructor.
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd);
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void FailCreate(const std::string& path, int error) {
+    throw EFCreateError(path, SystemErrorText(error));
+}
+
+// Writes straight into a device or FIFO, as cp does: such a target has no
+// content to keep and must not be replaced by a regular file.
+void WriteDirectly(const std::string& path, const std::string& resolved, bool fifo,
+                   const std::function<void(TStream&)>& write) {
+    // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+    // freezing the program until one appears.
+    const TDescriptor fd(::open(resolved.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        FailCreate(path, errno);
+    }
+    if (fifo) {
+        const int flags = ::fcntl(fd.Get(), F_GETFL);
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    }
+    TDescriptorStream stream(fd.Get(), path);
+    write(stream);
+    stream.Flush();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TFileStream::TFileStream(const std::string& path, FileMode mode) : path_(path) {
     if (mode == FileMode::Create) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0) {
-            throw EFCreateError(path);
+            throw EFCreateError(path, SystemErrorText(errno));
         }
-    } else {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            throw EFOpenError(path);
-        }
+        return;
     }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+        throw EFOpenError(path, SystemErrorText(errno));
+    }
+    struct stat info {};
+    const int statResult = ::fstat(fd_, &info);
+    const int error = errno;
+    if (statResult != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw EFOpenError(path, statResult != 0 ? SystemErrorText(error) : "not a regular file");
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {
@@ -132,8 +464,9 @@ void TFileStream::Close() {
     const int fd = fd_;
     fd_ = -1;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
     if (::close(fd) != 0 || !synced) {
-        throw EWriteError();
+        throw EFCreateError(path_, SystemErrorText(synced ? errno : error));
     }
 }
 
@@ -145,7 +478,10 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n < 0) {
+            throw EFOpenError(path_, SystemErrorText(errno));
+        }
+        if (n == 0) {
             break;
         }
         done += static_cast<std::size_t>(n);
@@ -161,7 +497,10 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n < 0) {
+            throw EFCreateError(path_, SystemErrorText(errno));
+        }
+        if (n == 0) {
             break;
         }
         done += static_cast<std::size_t>(n);
@@ -182,40 +521,179 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
 
 void TFileStream::SetSize(std::int64_t size) {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-        throw EWriteError();
+        throw EFCreateError(path_, SystemErrorText(errno));
     }
 }
 
 // ---------------------------------------------------------------------------
 
-void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + name + ".XXXXXX";
+struct TAtomicFileSet::TPending {
+    std::string Target;    // as the caller named it: the name in messages
+    std::string Resolved;  // the name that is replaced, symlinks followed
+    std::string Temporary; // empty once renamed or removed
+    dev_t Device = 0;      // the temporary file's identity, checked before renaming
+    ino_t Inode = 0;
+    int Slot = -1; // in the table of temporaries that a signal removes
+};
 
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        throw EFCreateError(path);
-    }
-    // mkstemp creates the file private; give it the permissions a plain create would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+TAtomicFileSet::TAtomicFileSet() = default;
 
-    try {
-        TFileStream stream(temp, FileMode::Create);
-        write(stream);
-        stream.Close();
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            throw EFCreateError(path);
+TAtomicFileSet::~TAtomicFileSet() {
+    for (TPending& pending : pending_) {
+        if (!pending.Temporary.empty()) {
+            ::unlink(pending.Temporary.c_str());
         }
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
+        UnregisterTemporary(pending.Slot);
     }
+}
+
+void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStream&)>& write) {
+    std::string resolved;
+    if (!ResolveLinks(path, resolved)) {
+        FailCreate(path, errno);
+    }
+    mode_t mode = 0666 & ~CurrentUmask();
+    struct stat existing {};
+    bool replacing = false;
+    if (::lstat(resolved.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            FailCreate(path, EISDIR);
+        }
+        if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
+            WriteDirectly(path, resolved, S_ISFIFO(existing.st_mode), write);
+            return;
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            throw EFCreateError(path, "not a regular file");
+        }
+        mode = existing.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+        replacing = true;
+    } else if (errno != ENOENT) {
+        FailCreate(path, errno);
+    }
+
+    // "." + name + ".XXXXXX", the name shortened so that the whole stays
+    // within the folder's limit.
+    const std::string folder = FolderOf(resolved);
+    const std::size_t limit = NameLimit(folder);
+    const std::string name = TruncateName(NameOf(resolved), limit > 8 ? limit - 8 : 0);
+    std::string temporary = folder + "." + name + ".XXXXXX";
+
+    TPending pending;
+    pending.Target = path;
+    pending.Resolved = resolved;
+    int fd = -1;
+    {
+        const TSignalBlock block;
+        fd = ::mkstemp(temporary.data());
+        if (fd >= 0) {
+            pending.Slot = RegisterTemporary(temporary);
+        }
+    }
+    if (fd < 0) {
+        FailCreate(path, errno);
+    }
+    TDescriptor descriptor(fd);
+    pending.Temporary = temporary;
+    pending_.push_back(pending);
+    TPending& added = pending_.back();
+
+    RunAfterTemporaryCreated(temporary);
+
+    // mkstemp creates the file private: give it the permissions the old file had,
+    // else those a plain create would give. Root writing someone else's file
+    // keeps its owner too.
+    if (::fchmod(fd, mode) != 0) {
+        FailCreate(path, errno);
+    }
+    if (replacing && ::geteuid() == 0) {
+        (void)::fchown(fd, existing.st_uid, existing.st_gid);
+    }
+    TDescriptorStream stream(fd, path);
+    write(stream);
+    stream.Flush();
+    struct stat written {};
+    if (::fsync(fd) != 0 || ::fstat(fd, &written) != 0) {
+        FailCreate(path, errno);
+    }
+    added.Device = written.st_dev;
+    added.Inode = written.st_ino;
+    if (descriptor.Close() != 0) {
+        FailCreate(path, errno);
+    }
+}
+
+void TAtomicFileSet::Commit() {
+    // The temporary names must still be the files written: in a folder that
+    // others can write, someone may have put something else in their place.
+    for (const TPending& pending : pending_) {
+        struct stat info {};
+        if (::lstat(pending.Temporary.c_str(), &info) != 0) {
+            FailCreate(pending.Target, errno);
+        }
+        if (info.st_dev != pending.Device || info.st_ino != pending.Inode) {
+            throw EFCreateError(pending.Target, "the temporary file " + pending.Temporary +
+                                                    " was replaced by another file");
+        }
+    }
+    std::string lastFolder;
+    for (TPending& pending : pending_) {
+        if (::rename(pending.Temporary.c_str(), pending.Resolved.c_str()) != 0) {
+            FailCreate(pending.Target, errno);
+        }
+        pending.Temporary.clear();
+        UnregisterTemporary(pending.Slot);
+        pending.Slot = -1;
+        // Make the new names durable too.
+        const std::string folder = FolderOf(pending.Resolved);
+        if (folder != lastFolder) {
+            const TDescriptor directory(
+                ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (directory.Get() >= 0) {
+                ::fsync(directory.Get());
+            }
+            lastFolder = folder;
+        }
+    }
+    pending_.clear();
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {
+    TAtomicFileSet set;
+    set.Add(path, write);
+    set.Commit();
+}
+
+void InstallWriteSignalHandling() {
+    for (const int signal : kTerminatingSignals) {
+        struct sigaction previous {};
+        ::sigaction(signal, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) {
+            continue; // e.g. SIGHUP under nohup
+        }
+        struct sigaction action {};
+        action.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kTerminatingSignals) {
+            sigaddset(&action.sa_mask, other);
+        }
+        ::sigaction(signal, &action, nullptr);
+    }
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+TWriteFaultScope::TWriteFaultScope(TWriteFaults faults) {
+    const std::lock_guard<std::mutex> lock(faultsMutex);
+    activeFaults = std::move(faults);
+    faultsActive = true;
+    writeCount = 0;
+}
+
+TWriteFaultScope::~TWriteFaultScope() {
+    const std::lock_guard<std::mutex> lock(faultsMutex);
+    activeFaults = TWriteFaults{};
+    faultsActive = false;
+    writeCount = 0;
 }
 
 } // namespace platform

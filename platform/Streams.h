@@ -62,7 +62,9 @@ enum class FileMode { Create, OpenRead };
 
 // A file opened for reading or created (truncated) for writing; closed by the
 // destructor on every path. Create fails with EFCreateError "Cannot create file
-// <path>", OpenRead with EFOpenError "Cannot open file <path>".
+// <path>: <reason>", OpenRead with EFOpenError "Cannot open file <path>:
+// <reason>". OpenRead refuses anything but a regular file ("not a regular
+// file") without waiting for a writer on a FIFO.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& path, FileMode mode);
@@ -78,12 +80,69 @@ public:
 
 private:
     int fd_ = -1;
+    std::string path_;
 };
 
-// Writes a file through a temporary file in the target's folder, renamed over
-// the target only when write() has returned and the data is on disk. On any
-// failure the temporary file is removed and an earlier target stays intact.
-// A temporary file that cannot be created fails with EFCreateError naming path.
+// Several files written as one unit. Add() writes a file's content to a new
+// temporary file beside its target, through the descriptor that created it,
+// and syncs it; the target is not touched. Commit() then renames every
+// temporary over its target. A set that is destroyed before Commit() has
+// completed removes its temporaries, so a failure anywhere before the renames
+// leaves every earlier target whole.
+//
+// The new file takes the permission bits of the file it replaces, else
+// 0666 less the process's umask. A symlinked target has the file that the
+// link finally points to replaced; the link stays. A target that is a device
+// or a FIFO is written directly (a FIFO only while a reader has it open);
+// a folder, a socket or a dangling chain of links longer than the system
+// allows is refused. Temporary names stay within the folder's name limit
+// whatever the target's length.
+//
+// Every failure is EFCreateError "Cannot create file <target>: <reason>".
+class TAtomicFileSet {
+public:
+    TAtomicFileSet();
+    TAtomicFileSet(const TAtomicFileSet&) = delete;
+    TAtomicFileSet& operator=(const TAtomicFileSet&) = delete;
+    ~TAtomicFileSet();
+
+    void Add(const std::string& path, const std::function<void(TStream&)>& write);
+    void Commit();
+
+private:
+    struct TPending;
+    std::vector<TPending> pending_;
+};
+
+// One file through TAtomicFileSet: written to a temporary file in the target's
+// folder, renamed over the target only when write() has returned and the data
+// is on disk. On any failure an earlier target stays intact.
 void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write);
+
+// Makes the process safe to interrupt while it writes files: SIGINT, SIGTERM
+// and SIGHUP (unless ignored) remove the temporary files of unfinished writes
+// before the process ends by the signal, and SIGXFSZ is ignored, so that a
+// file past the size limit fails with a message instead of ending the process.
+void InstallWriteSignalHandling();
+
+// Faults for the tests of the file writers: a failure of the n-th write or a
+// hook between a temporary file's creation and the first write to it. The
+// faults hold process-wide for the life of a TWriteFaultScope.
+struct TWriteFaults {
+    // The n-th write system call (1-based, counted over every file written
+    // while the scope lives) fails with FailError; 0 means none fails.
+    int FailAtWrite = 0;
+    int FailError = 0;
+    // Runs with the temporary file's name right after it has been created.
+    std::function<void(const std::string& temporaryPath)> AfterTemporaryCreated;
+};
+
+class TWriteFaultScope {
+public:
+    explicit TWriteFaultScope(TWriteFaults faults);
+    TWriteFaultScope(const TWriteFaultScope&) = delete;
+    TWriteFaultScope& operator=(const TWriteFaultScope&) = delete;
+    ~TWriteFaultScope();
+};
 
 } // namespace platform

@@ -1,9 +1,11 @@
 #include "platform/TextEncoding.h"
 
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
-#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -18,7 +20,8 @@ std::string Convert(std::string_view input, const char* to, const char* from,
                     std::string_view replacement) {
     const iconv_t handle = ::iconv_open(to, from);
     if (handle == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr)
-        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+        throw EConvertError(WithReason(
+            std::string("Cannot convert text from ") + from + " to " + to, SystemErrorText(errno)));
     }
     const std::unique_ptr<void, IconvCloser> closer(handle);
 

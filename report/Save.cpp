@@ -6,9 +6,8 @@
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 
-#include <QCoreApplication>
-#include <QImage>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace report {
 
@@ -26,8 +25,13 @@ std::string ReportText(const QStringList& lines) {
     return text;
 }
 
-std::unique_ptr<platform::TBitmap> SnapshotChart(const chart::TChart& chart) {
-    const QImage client = chart.RenderClient().convertToFormat(QImage::Format_RGB32);
+TReportContent TakeReport(const QStringList& lines, const profile::TProfileCharts& charts) {
+    return {ReportText(lines), charts.ChartOg->RenderClient(), charts.ChartPa->RenderClient(),
+            charts.ChartE->RenderClient()};
+}
+
+std::unique_ptr<platform::TBitmap> SnapshotChart(const QImage& image) {
+    const QImage client = image.convertToFormat(QImage::Format_RGB32);
     auto bitmap = std::make_unique<platform::TBitmap>(client.width(), client.height(),
                                                       platform::TPixelFormat::pf24bit);
     for (int y = 0; y < client.height(); ++y) {
@@ -43,29 +47,34 @@ std::unique_ptr<platform::TBitmap> SnapshotChart(const chart::TChart& chart) {
     return bitmap;
 }
 
+void WriteReport(const TReportPaths& paths, const TReportContent& content) {
+    // A missing results folder is made here; one that cannot be made shows as
+    // the text file's creation failure, with the system's reason.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(paths.Text).parent_path(), ignored);
+
+    platform::TAtomicFileSet files;
+    files.Add(paths.Text, [&content](platform::TStream& stream) {
+        stream.WriteBuffer(content.Text.data(), content.Text.size());
+    });
+    // One GIF image serves the three pictures in turn.
+    gif::TGIFImage image;
+    const std::pair<const QImage*, const std::string*> pictures[] = {
+        {&content.General, &paths.General},
+        {&content.Work, &paths.Work},
+        {&content.Emotions, &paths.Emotions},
+    };
+    for (const auto& [picture, path] : pictures) {
+        const std::unique_ptr<platform::TBitmap> bitmap = SnapshotChart(*picture);
+        image.Assign(bitmap.get());
+        files.Add(*path, [&image](platform::TStream& stream) { image.SaveToStream(stream); });
+    }
+    files.Commit();
+}
+
 void SaveReport(const std::string& resultsFolder, const std::string& baseName,
                 const QStringList& lines, const profile::TProfileCharts& charts) {
-    const TReportPaths paths = ReportPaths(resultsFolder, baseName);
-
-    const std::string text = ReportText(lines);
-    platform::WriteFileAtomically(paths.Text, [&text](platform::TStream& stream) {
-        stream.WriteBuffer(text.data(), text.size());
-    });
-
-    // Let the window repaint before the charts are pictured.
-    QCoreApplication::processEvents();
-
-    gif::TGIFImage image;
-    const std::pair<const chart::TChart*, const std::string*> snapshots[] = {
-        {charts.ChartOg, &paths.General},
-        {charts.ChartPa, &paths.Work},
-        {charts.ChartE, &paths.Emotions},
-    };
-    for (const auto& [chart, path] : snapshots) {
-        const std::unique_ptr<platform::TBitmap> bitmap = SnapshotChart(*chart);
-        image.Assign(bitmap.get());
-        image.SaveToFile(*path);
-    }
+    WriteReport(ReportPaths(resultsFolder, baseName), TakeReport(lines, charts));
 }
 
 } // namespace report

@@ -1,16 +1,19 @@
 // The Save command: the report text and a GIF snapshot of each chart, written
-// into the Results folder under the output base name.
+// into the Results folder under the output base name as one unit.
+//
+// Save works in two steps. TakeReport() takes everything the report holds from
+// the window at one moment: the text bytes and an image of each chart.
+// WriteReport() then writes those four files; it needs no widget and no event
+// loop, so a batch tool without a display can call it too.
 #pragma once
 
 #include "profile/Charts.h"
 
+#include <QImage>
 #include <QStringList>
 #include <memory>
 #include <string>
 
-namespace chart {
-class TChart;
-}
 namespace platform {
 class TBitmap;
 }
@@ -27,16 +30,32 @@ struct TReportPaths {
 // resultsFolder ends in '/'; the names are UTF-8.
 TReportPaths ReportPaths(const std::string& resultsFolder, const std::string& baseName);
 
+// What a report holds, taken from the window at one moment.
+struct TReportContent {
+    std::string Text; // Windows-1251 bytes, CR LF after each line
+    QImage General;   // ChartOg's client area as shown
+    QImage Work;      // ChartPa's
+    QImage Emotions;  // ChartE's
+};
+
 // The text panel's lines as Windows-1251 bytes, CR LF after each line.
+// Characters that Windows-1251 lacks become '?'.
 std::string ReportText(const QStringList& lines);
 
-// The chart's client area exactly as the screen shows it, as a 24-bit bitmap.
-std::unique_ptr<platform::TBitmap> SnapshotChart(const chart::TChart& chart);
+// The report of the lines and the charts as they are now.
+TReportContent TakeReport(const QStringList& lines, const profile::TProfileCharts& charts);
 
-// Writes the report text, lets pending events run once so the window is
-// repainted, then writes the three chart snapshots with one GIF image. Each
-// file goes through a temporary file renamed over the target when complete; a
-// failure stops the command and leaves earlier files as they were.
+// A chart's client-area image as the GIF encoder's input: a 24-bit bitmap.
+std::unique_ptr<platform::TBitmap> SnapshotChart(const QImage& client);
+
+// Writes the four files as one unit: each to a temporary file beside its
+// target, all synced, then all renamed into place. A missing results folder is
+// created with its parents. On any failure nothing is replaced and the earlier
+// report stays whole; the failure is EFCreateError "Cannot create file <path>:
+// <reason>" naming the file at fault, or the GIF encoder's own failure.
+void WriteReport(const TReportPaths& paths, const TReportContent& content);
+
+// TakeReport, then WriteReport into resultsFolder under baseName.
 void SaveReport(const std::string& resultsFolder, const std::string& baseName,
                 const QStringList& lines, const profile::TProfileCharts& charts);
 

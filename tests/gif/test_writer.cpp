@@ -328,6 +328,7 @@ TEST(GifWriter, FailedSaveToFileKeepsTheEarlierFile) {
         image.SaveToFile(missing);
         ADD_FAILURE() << "no failure";
     } catch (const platform::EFCreateError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file " + missing + ": No such file or directory");
     }
 }

@@ -1,10 +1,19 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -20,7 +29,29 @@ struct TempDir {
     fs::path path = fs::temp_directory_path() / ("milman-streams-" + std::to_string(::getpid()));
     TempDir() { fs::create_directories(path); }
     ~TempDir() { fs::remove_all(path); }
+    std::size_t Count() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(path), fs::directory_iterator()));
+    }
 };
+
+void Put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The message of the EFCreateError that f throws; empty when it throws none.
+template <typename F> std::string CreateFailure(F f) {
+    try {
+        f();
+    } catch (const EFCreateError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileAtomically(path, [&text](TStream& s) { s.WriteBuffer(text.data(), text.size()); });
+}
 
 } // namespace
 
@@ -64,6 +95,256 @@ TEST(WriteFileAtomically, MissingFolderFailsWithTheTargetPath) {
         WriteFileAtomically(target, [](TStream&) {});
         FAIL() << "no exception";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "Cannot create file " + target);
+        EXPECT_EQ(e.Message(), "Cannot create file " + target + ": No such file or directory");
     }
+}
+
+TEST(WriteFileAtomically, InjectedWriteFailuresNameTheFileAndTheCauseAndKeepTheOldFile) {
+    TempDir dir;
+    const std::string target = (dir.path / "chart.gif").string();
+    // Written in pieces: four buffers' worth, so the failure can come at any of four writes.
+    const auto writeBig = [](TStream& s) {
+        const std::string piece(10000, 'x');
+        for (int i = 0; i < 20; ++i) {
+            s.WriteBuffer(piece.data(), piece.size());
+        }
+    };
+    const struct {
+        int at;
+        int error;
+        const char* reason;
+    } cases[] = {{1, ENOSPC, "No space left on device"},
+                 {2, EIO, "Input/output error"},
+                 {4, EFBIG, "File too large"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Put(target, "old");
+        const TWriteFaultScope faults({c.at, c.error, {}});
+        EXPECT_EQ(CreateFailure([&] { WriteFileAtomically(target, writeBig); }),
+                  "Cannot create file " + target + ": " + c.reason);
+        EXPECT_TRUE(ReadAll(target) == "old") << "the old file was changed";
+        EXPECT_EQ(dir.Count(), 1u) << "the temporary file was left behind";
+    }
+}
+
+TEST(WriteFileAtomically, SmallWritesAreBufferedIntoFewSystemCalls) {
+    TempDir dir;
+    const std::string target = (dir.path / "many.bin").string();
+    // A second write system call would fail: 60000 one-byte writes must make one.
+    const TWriteFaultScope faults({2, EIO, {}});
+    WriteFileAtomically(target, [](TStream& s) {
+        for (int i = 0; i < 60000; ++i) {
+            s.WriteByte(static_cast<std::uint8_t>(i));
+        }
+    });
+    EXPECT_EQ(fs::file_size(target), 60000u);
+}
+
+TEST(WriteFileAtomically, ASymlinkPlantedOverTheTemporaryFileReceivesNothing) {
+    TempDir dir;
+    const fs::path victim = dir.path / "victim";
+    const std::string target = (dir.path / "report.rtf").string();
+    Put(victim, "precious");
+    Put(target, "old report");
+    TWriteFaults faults;
+    faults.AfterTemporaryCreated = [&](const std::string& temporary) {
+        fs::remove(temporary);
+        fs::create_symlink(victim, temporary);
+    };
+    const TWriteFaultScope scope(faults);
+    const std::string message = CreateFailure([&] { WriteText(target, "new report"); });
+    EXPECT_EQ(message.rfind("Cannot create file " + target + ": ", 0), 0u) << message;
+    EXPECT_EQ(ReadAll(victim), "precious");
+    EXPECT_EQ(ReadAll(target), "old report");
+    EXPECT_FALSE(fs::is_symlink(target));
+}
+
+TEST(WriteFileAtomically, KeepsTheReplacedFilesModeElseUsesTheUmask) {
+    TempDir dir;
+    const std::string kept = (dir.path / "kept").string();
+    Put(kept, "old");
+    ::chmod(kept.c_str(), 0604);
+    WriteText(kept, "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+
+    const mode_t previous = ::umask(027);
+    const std::string fresh = (dir.path / "fresh").string();
+    WriteText(fresh, "new");
+    ::umask(previous);
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFileAtomically, LongNamesKeepTheirTemporaryWithinTheNameLimit) {
+    TempDir dir;
+    const long limit = ::pathconf(dir.path.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 16);
+    // A name of exactly the limit, in two-byte characters with one ASCII byte
+    // first, so that a cut can fall inside a character.
+    std::string name = "a";
+    while (name.size() + 2 <= static_cast<std::size_t>(limit)) {
+        name += "\xD0\x96"; // Ж
+    }
+    const std::string target = (dir.path / name).string();
+    WriteText(target, "fits");
+    EXPECT_EQ(ReadAll(target), "fits");
+    EXPECT_EQ(dir.Count(), 1u);
+
+    const std::string tooLong =
+        (dir.path / std::string(static_cast<std::size_t>(limit) + 1, 'n')).string();
+    EXPECT_EQ(CreateFailure([&] { WriteText(tooLong, "x"); }),
+              "Cannot create file " + tooLong + ": File name too long");
+    EXPECT_EQ(dir.Count(), 1u);
+}
+
+TEST(WriteFileAtomically, ASymlinkedTargetHasItsFileReplacedAndStaysALink) {
+    TempDir dir;
+    fs::create_directories(dir.path / "real");
+    Put(dir.path / "real" / "report.rtf", "old");
+    // A relative link to a relative link, in another folder.
+    fs::create_symlink("real/report.rtf", dir.path / "middle");
+    fs::create_symlink("middle", dir.path / "report.rtf");
+    WriteText((dir.path / "report.rtf").string(), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "report.rtf"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "middle"));
+    EXPECT_EQ(ReadAll(dir.path / "real" / "report.rtf"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "real"), fs::directory_iterator()),
+              1);
+
+    // A dangling link creates the file it names.
+    fs::create_symlink("real/made.rtf", dir.path / "dangling");
+    WriteText((dir.path / "dangling").string(), "made");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
+    EXPECT_EQ(ReadAll(dir.path / "real" / "made.rtf"), "made");
+}
+
+TEST(WriteFileAtomically, TargetsThatAreNoRegularFileAreWrittenDirectlyOrRefused) {
+    TempDir dir;
+    const fs::path fifo = dir.path / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // No reader: refused at once instead of waiting.
+    EXPECT_EQ(CreateFailure([&] { WriteText(fifo.string(), "x"); }),
+              "Cannot create file " + fifo.string() + ": No such device or address");
+    // With a reader: written through, and still a FIFO.
+    auto reader = std::async(std::launch::async, [&] { return ReadAll(fifo); });
+    std::string message;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        message = CreateFailure([&] { WriteText(fifo.string(), "through the pipe"); });
+        if (message.empty()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the reader opens it
+    }
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(reader.get(), "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    const fs::path folder = dir.path / "folder";
+    fs::create_directory(folder);
+    EXPECT_EQ(CreateFailure([&] { WriteText(folder.string(), "x"); }),
+              "Cannot create file " + folder.string() + ": Is a directory");
+
+    const fs::path socketPath = dir.path / "socket";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(CreateFailure([&] { WriteText(socketPath.string(), "x"); }),
+              "Cannot create file " + socketPath.string() + ": not a regular file");
+    ::close(sock);
+    EXPECT_TRUE(fs::is_socket(socketPath));
+    EXPECT_EQ(dir.Count(), 3u) << "no temporary file stays";
+}
+
+TEST(AtomicFileSet, AFailureBeforeTheRenamesKeepsTheWholeOldSet) {
+    TempDir dir;
+    const std::string names[] = {"a.rtf", "b.gif", "c.gif"};
+    for (const std::string& name : names) {
+        Put(dir.path / name, "old " + name);
+    }
+    for (int failing = 1; failing <= 3; ++failing) {
+        SCOPED_TRACE(failing);
+        const TWriteFaultScope faults({failing, ENOSPC, {}});
+        EXPECT_EQ(CreateFailure([&] {
+                      TAtomicFileSet set;
+                      for (const std::string& name : names) {
+                          set.Add((dir.path / name).string(),
+                                  [&](TStream& s) { s.WriteBuffer("new", 3); });
+                      }
+                      set.Commit();
+                  }),
+                  "Cannot create file " + (dir.path / names[failing - 1]).string() +
+                      ": No space left on device");
+        for (const std::string& name : names) {
+            EXPECT_EQ(ReadAll(dir.path / name), "old " + name);
+        }
+        EXPECT_EQ(dir.Count(), 3u) << "a temporary file was left behind";
+    }
+    TAtomicFileSet set;
+    for (const std::string& name : names) {
+        set.Add((dir.path / name).string(), [&](TStream& s) { s.WriteBuffer("new", 3); });
+        EXPECT_EQ(ReadAll(dir.path / name), "old " + name) << "replaced before Commit";
+    }
+    set.Commit();
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadAll(dir.path / name), "new");
+    }
+}
+
+TEST(WriteSignalHandling, ATerminatingSignalRemovesTheTemporaryFile) {
+    TempDir dir;
+    const std::string target = (dir.path / "big.gif").string();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                InstallWriteSignalHandling();
+                WriteFileAtomically(target, [signal](TStream& s) {
+                    s.WriteBuffer("half", 4);
+                    ::raise(signal);
+                });
+            },
+            ::testing::KilledBySignal(signal), "");
+        EXPECT_EQ(dir.Count(), 0u) << "signal " << signal << " left a temporary file";
+    }
+}
+
+// Writes 5000 bytes under a 1000-byte file size limit; exits 0 when the write
+// failed with the expected message.
+[[noreturn]] void WriteBeyondTheSizeLimit(const std::string& target) {
+    InstallWriteSignalHandling();
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string message = CreateFailure([&] { WriteText(target, std::string(5000, 'x')); });
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(message == "Cannot create file " + target + ": File too large" ? 0 : 1);
+}
+
+TEST(WriteSignalHandling, AFileSizeLimitFailsWithAMessage) {
+    TempDir dir;
+    const std::string target = (dir.path / "big.gif").string();
+    EXPECT_EXIT(WriteBeyondTheSizeLimit(target), ::testing::ExitedWithCode(0), "File too large");
+    EXPECT_EQ(dir.Count(), 0u);
+}
+
+TEST(FileStream, ReadingRefusesAFifoWithoutWaitingForAWriter) {
+    TempDir dir;
+    const fs::path fifo = dir.path / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opening = std::async(std::launch::async, [&] {
+        try {
+            TFileStream stream(fifo.string(), FileMode::OpenRead);
+        } catch (const EFOpenError& e) {
+            return e.Message();
+        }
+        return std::string();
+    });
+    if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::ofstream unblock(fifo); // let the blocked open return
+        FAIL() << "opening a FIFO waited for a writer";
+    }
+    EXPECT_EQ(opening.get(), "Cannot open file " + fifo.string() + ": not a regular file");
 }

@@ -2,6 +2,7 @@
 // giflib against the charts' rendered client areas, and the failure paths.
 #include "chart/Chart.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 #include "profile/Charts.h"
 #include "profile/Record.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -122,67 +124,107 @@ TEST_F(SaveTest, SavingTwiceGivesIdenticalFiles) {
     }
 }
 
-TEST_F(SaveTest, UnwritableResultsFolderFailsWithThePathAndKeepsEarlierFiles) {
-    const fs::path results = folder / "Results";
-    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
-    struct Case {
-        const char* name;
-        std::function<void()> arrange;
-        std::function<void()> restore;
-    };
-    const Case cases[] = {
-        {"missing", [&] { fs::remove_all(results); }, [&] { fs::create_directory(results); }},
-        {"a file in its place",
-         [&] {
-             fs::remove_all(results);
-             std::ofstream(results) << "x";
-         },
-         [&] {
-             fs::remove(results);
-             fs::create_directory(results);
-         }},
-        {"read-only",
-         [&] { fs::permissions(results, fs::perms::owner_read | fs::perms::owner_exec); },
-         [&] { fs::permissions(results, fs::perms::owner_all); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Save();
-        const std::string earlierText = ReadAll(paths.Text);
-        c.arrange();
-        if (std::string(c.name) == "read-only" && ::geteuid() == 0) {
-            c.restore();
-            continue; // permissions do not stop root
-        }
-        try {
-            Save();
-            ADD_FAILURE() << "no exception";
-        } catch (const platform::EFCreateError& e) {
-            EXPECT_EQ(e.Message(), "Cannot create file " + paths.Text);
-        }
-        c.restore();
-        if (fs::exists(paths.Text)) {
-            EXPECT_EQ(ReadAll(paths.Text), earlierText) << "an earlier report was changed";
-        }
-    }
+TEST_F(SaveTest, AMissingResultsFolderIsCreatedWithItsParents) {
+    fs::remove_all(folder);
+    Save();
+    EXPECT_EQ(ReadAll(report::ReportPaths(Results(), "11111.Milman").Text), expectedText);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Results"), fs::directory_iterator()),
+              4);
 }
 
-TEST_F(SaveTest, FailureStopsTheCommandAndKeepsEarlierFiles) {
-    Save();
+TEST_F(SaveTest, AResultsFolderThatCannotBeMadeFailsNamingTheFileAndTheCause) {
+    const fs::path results = folder / "Results";
     const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
-    const std::string earlierWork = ReadAll(paths.Work);
-    // A folder standing where the general-life picture goes cannot be replaced.
-    fs::remove(paths.General);
-    fs::create_directory(paths.General);
-    lines[0] = QStringLiteral("changed");
+    fs::remove_all(results);
+    std::ofstream(results) << "x"; // a file where the folder should be
     try {
         Save();
         FAIL() << "no exception";
     } catch (const platform::EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "Cannot create file " + paths.General);
+        EXPECT_EQ(e.Message(), "Cannot create file " + paths.Text + ": Not a directory");
     }
-    EXPECT_EQ(ReadAll(paths.Text).substr(0, 9), "changed\r\n") << "written before the failure";
-    EXPECT_EQ(ReadAll(paths.Work), earlierWork) << "nothing after the failure is written";
+    EXPECT_EQ(ReadAll(results), "x");
+}
+
+TEST_F(SaveTest, AReadOnlyResultsFolderFailsAndKeepsTheEarlierReport) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into a read-only folder; the injected-fault tests cover "
+                        "a failing write";
+    }
+    Save();
+    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
+    const std::string earlier = ReadAll(paths.Text);
+    const fs::path results = folder / "Results";
+    fs::permissions(results, fs::perms::owner_read | fs::perms::owner_exec);
+    lines[0] = QStringLiteral("changed");
+    std::string message;
+    try {
+        Save();
+    } catch (const platform::EFCreateError& e) {
+        message = e.Message();
+    }
+    fs::permissions(results, fs::perms::owner_all);
+    EXPECT_EQ(message, "Cannot create file " + paths.Text + ": Permission denied");
+    EXPECT_EQ(ReadAll(paths.Text), earlier);
+}
+
+// A failure at any of the four files leaves all four earlier files as they were.
+TEST_F(SaveTest, AFailureAnywhereKeepsTheWholeEarlierReport) {
+    Save();
+    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
+    const std::string names[] = {paths.Text, paths.General, paths.Work, paths.Emotions};
+    std::string earlier[4];
+    for (int i = 0; i < 4; ++i) {
+        earlier[i] = ReadAll(names[i]);
+    }
+    // The new report differs in its text and in every picture.
+    lines[0] = QStringLiteral("changed");
+    const profile::TLoadedRecord record = profile::LoadSampleRecord();
+    profile::TMotivationalProfile other = record.Profile;
+    for (std::int32_t& score : other) {
+        score = 13 - score;
+    }
+    profile::PlotProfile(charts, other, QStringLiteral("another respondent"));
+
+    const auto expectFailure = [&](const std::string& message) {
+        try {
+            Save();
+            ADD_FAILURE() << "no exception";
+        } catch (const platform::EFCreateError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::string now = fs::is_directory(names[i]) ? "" : ReadAll(names[i]);
+            EXPECT_TRUE(now == earlier[i]) << names[i] << " was changed";
+        }
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(folder / "Results"), fs::directory_iterator()), 4)
+            << "a temporary file was left behind";
+    };
+    // Each file is written with one write: the n-th write fails at the n-th file.
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(names[n - 1]);
+        const platform::TWriteFaultScope faults({n, ENOSPC, {}});
+        expectFailure("Cannot create file " + names[n - 1] + ": No space left on device");
+    }
+    // A folder standing where the work/study picture goes cannot be replaced.
+    fs::remove(paths.Work);
+    fs::create_directory(paths.Work);
+    earlier[2].clear();
+    expectFailure("Cannot create file " + paths.Work + ": Is a directory");
+}
+
+TEST_F(SaveTest, NamesAtTheFileSystemsLimitSave) {
+    const long limit = ::pathconf(Results().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    // ".Ож.gif" is the longest ending: 9 bytes.
+    const std::string base(static_cast<std::size_t>(limit) - 9, 'b');
+    report::SaveReport(Results(), base, lines, charts);
+    const report::TReportPaths paths = report::ReportPaths(Results(), base);
+    EXPECT_EQ(fs::path(paths.General).filename().string().size(), static_cast<std::size_t>(limit));
+    EXPECT_EQ(ReadAll(paths.Text), expectedText);
+    EXPECT_TRUE(DecodeGif(paths.General) ==
+                charts.ChartOg->RenderClient().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Results"), fs::directory_iterator()),
               4);
 }
