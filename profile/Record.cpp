@@ -153,21 +153,61 @@ std::int32_t ParseField(std::string_view line, int firstPosition, int length) {
     return StrToInt(field);
 }
 
+TFieldPlace ProfileFieldPlace(int element) {
+    static constexpr std::array<std::string_view, 4> kColumns = {"Ож-Ид", "Ож-Ре", "Рб-Ид",
+                                                                 "Рб-Ре"};
+    static constexpr std::array<std::string_view, 4> kEmotional = {"Эа", "Эс", "Фа", "Фс"};
+    TFieldPlace place;
+    if (element >= 4 * kScaleCount) {
+        const int i = element - 4 * kScaleCount;
+        place.Line = kRecordLineCount;
+        place.FirstColumn = 4 * i + 1;
+        place.Length = 4;
+        place.Name = std::string(kEmotional[static_cast<std::size_t>(i)]);
+        return place;
+    }
+    const int scale = element % kScaleCount;
+    const int column = element / kScaleCount;
+    place.Line = scale + 9;
+    place.FirstColumn = 6 + 6 * column;
+    place.Length = 3;
+    std::string_view label = kScaleLabelsUtf8[static_cast<std::size_t>(scale)];
+    while (!label.empty() && label.front() == ' ') {
+        label.remove_prefix(1);
+    }
+    place.Name = std::string(label) + " " + std::string(kColumns[static_cast<std::size_t>(column)]);
+    return place;
+}
+
 TMotivationalProfile ParseProfile(const TRecordLines& lines) {
     if (lines.size() < static_cast<std::size_t>(kRecordLineCount)) {
         throw ERecordError("A results record has " + std::to_string(kRecordLineCount) +
                            " lines, not " + std::to_string(lines.size()));
     }
-    TMotivationalProfile profile{};
-    for (int k = 1; k <= kScaleCount; ++k) {
-        const std::string& line = lines[static_cast<std::size_t>(k + 7)];
-        profile[static_cast<std::size_t>(k - 1)] = ParseField(line, 6, 3);
-        profile[static_cast<std::size_t>(k + 6)] = ParseField(line, 12, 3);
-        profile[static_cast<std::size_t>(k + 13)] = ParseField(line, 18, 3);
-        profile[static_cast<std::size_t>(k + 20)] = ParseField(line, 24, 3);
+    // Open's reading order: line by line through the four columns, then the
+    // emotional scores.
+    std::array<int, kProfileSize> order{};
+    std::size_t next = 0;
+    for (int k = 0; k < kScaleCount; ++k) {
+        for (int column = 0; column < 4; ++column) {
+            order[next++] = k + column * kScaleCount;
+        }
     }
-    for (int i = 1; i <= 4; ++i) {
-        profile[static_cast<std::size_t>(27 + i)] = ParseField(lines[18], 4 * i - 3, 4);
+    for (int i = 0; i < 4; ++i) {
+        order[next++] = 4 * kScaleCount + i;
+    }
+    TMotivationalProfile profile{};
+    for (const int element : order) {
+        const TFieldPlace place = ProfileFieldPlace(element);
+        try {
+            profile[static_cast<std::size_t>(element)] = ParseField(
+                lines[static_cast<std::size_t>(place.Line - 1)], place.FirstColumn, place.Length);
+        } catch (const platform::EConvertError& e) {
+            throw platform::EConvertError("line " + std::to_string(place.Line) + ", columns " +
+                                          std::to_string(place.FirstColumn) + "–" +
+                                          std::to_string(place.FirstColumn + place.Length - 1) +
+                                          ": " + e.what());
+        }
     }
     return profile;
 }
@@ -241,7 +281,8 @@ std::string RecordBaseName(std::string_view path) {
 }
 
 TLoadedRecord LoadRecordFile(const std::string& path) {
-    const TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+    const TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0) {
         ThrowCannotOpen(path, std::strerror(errno));
     }
@@ -273,7 +314,11 @@ TLoadedRecord LoadRecordFile(const std::string& path) {
 
     TLoadedRecord record;
     record.Lines = SplitRecordText(bytes, path);
-    record.Profile = ParseProfile(record.Lines);
+    try {
+        record.Profile = ParseProfile(record.Lines);
+    } catch (const platform::EConvertError& e) {
+        throw platform::EConvertError("Cannot open file " + path + ": " + e.what());
+    }
     record.BaseName = RecordBaseName(path);
     return record;
 }

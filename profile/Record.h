@@ -56,10 +56,25 @@ std::int32_t StrToInt(std::string_view cp1251Text);
 // StrToInt.
 std::int32_t ParseField(std::string_view line, int firstPosition, int length);
 
+// Where a score of the motivational profile stands in a record.
+struct TFieldPlace {
+    int Line = 0;        // 1-based line of the record file
+    int FirstColumn = 0; // 1-based byte column
+    int Length = 0;      // in bytes
+    std::string Name;    // UTF-8: the scale and the column heading, e.g. "П Ож-Ид"
+};
+TFieldPlace ProfileFieldPlace(int element);
+
+// The range of scores the charts show.
+constexpr std::int32_t kChartMinimum = 0;
+constexpr std::int32_t kChartMaximum = 13;
+
 // Parses the 32 scores of a record in the order Open reads them: lines 8-14
 // with their four fields each, then the four fields of line 18. The first field
-// that does not convert ends the parse with its conversion failure. Fails with
-// ERecordError when `lines` holds fewer than nineteen lines.
+// that does not convert ends the parse with its conversion failure, which then
+// says where the field stands: "line 9, columns 6–8: 'abc' is not a valid
+// integer value" (lines and columns 1-based). Fails with ERecordError when
+// `lines` holds fewer than nineteen lines.
 TMotivationalProfile ParseProfile(const TRecordLines& lines);
 
 // Splits the bytes of a record file into its nineteen lines. Lines end in
@@ -79,10 +94,13 @@ struct TLoadedRecord {
     std::string BaseName; // the file's name without its ".Result" ending
 };
 
-// Reads the file at `path` (UTF-8 file name), splits and parses it. Fails with
-// ERecordError "Cannot open file <path>: <reason>" when the file cannot be
-// read or is not a results record, and with EConvertError for a field that
-// does not convert.
+// Reads the file at `path` (the file name's bytes, as the system takes them),
+// splits and parses it. Anything but a regular file is refused without waiting
+// (a FIFO would block until a writer came). Fails with ERecordError "Cannot
+// open file <path>: <reason>" when the file cannot be read or is not a
+// results record, and with EConvertError "Cannot open file <path>: line L,
+// columns A–B: '<text>' is not a valid integer value" for a field that does
+// not convert.
 TLoadedRecord LoadRecordFile(const std::string& path);
 
 // The embedded sample, loaded through the same split and parse as a file.

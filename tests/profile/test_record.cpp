@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,7 +123,38 @@ TEST(ParseProfile, StopsAtTheFirstBadFieldInReadingOrder) {
     lines[18] = "  10   X   8   8";
     lines[12] = Utf8ToCp1251(" Д     3     9     3   1 0");
     EXPECT_EQ(FailureOf<platform::EConvertError>([&] { profile::ParseProfile(lines); }),
-              "'1 0' is not a valid integer value");
+              "line 13, columns 24–26: '1 0' is not a valid integer value");
+}
+
+TEST(ProfileFieldPlace, NamesEveryScoresLineColumnsAndHeading) {
+    const struct {
+        int element;
+        int line, first, length;
+        const char* name;
+    } cases[] = {
+        {0, 9, 6, 3, "П Ож-Ид"},     {7, 9, 12, 3, "П Ож-Ре"}, {19, 14, 18, 3, "ДР Рб-Ид"},
+        {27, 15, 24, 3, "ОД Рб-Ре"}, {28, 19, 1, 4, "Эа"},     {31, 19, 13, 4, "Фс"},
+    };
+    for (const auto& c : cases) {
+        const profile::TFieldPlace place = profile::ProfileFieldPlace(c.element);
+        EXPECT_EQ(place.Line, c.line) << c.element;
+        EXPECT_EQ(place.FirstColumn, c.first) << c.element;
+        EXPECT_EQ(place.Length, c.length) << c.element;
+        EXPECT_EQ(place.Name, c.name) << c.element;
+    }
+    // Every place holds its score in the sample, and no two places overlap.
+    const profile::TMotivationalProfile scores = profile::ParseProfile(profile::SampleRecord());
+    std::set<std::pair<int, int>> used;
+    for (int element = 0; element < profile::kProfileSize; ++element) {
+        const profile::TFieldPlace place = profile::ProfileFieldPlace(element);
+        EXPECT_EQ(profile::ParseField(profile::SampleRecord()[place.Line - 1], place.FirstColumn,
+                                      place.Length),
+                  scores[element])
+            << element;
+        for (int column = place.FirstColumn; column < place.FirstColumn + place.Length; ++column) {
+            EXPECT_TRUE(used.insert({place.Line, column}).second) << element;
+        }
+    }
 }
 
 class RecordFileTest : public ::testing::Test {
@@ -207,7 +240,7 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
         {"escape.Result", escape, ": not a text file (byte 0x1B at offset 41)"},
         {"cr.Result", loneCr, ": not a text file (byte 0x0D at offset 42)"},
         {"large.Result", large, ": larger than 65536 bytes, not a results record"},
-        {"field.Result", badField, "'  1O' is not a valid integer value"},
+        {"field.Result", badField, ": line 19, columns 1–4: '  1O' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +252,8 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
             message = std::string(e.what()).substr(("Cannot open file " + path).size());
             EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + path, 0), 0u);
         } catch (const platform::EConvertError& e) {
-            message = e.what();
+            message = std::string(e.what()).substr(("Cannot open file " + path).size());
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + path, 0), 0u);
         }
         EXPECT_EQ(message, c.message);
     }
@@ -233,12 +267,34 @@ TEST_F(RecordFileTest, UnreadableFilesFailNamingTheFile) {
               "Cannot open file " + missing + ": No such file or directory");
     EXPECT_EQ(FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(directory); }),
               "Cannot open file " + directory + ": not a regular file");
-    if (::geteuid() != 0) { // root reads whatever the permissions say
-        const std::string locked = Write("locked.Result", SampleText("\n"));
-        ::chmod(locked.c_str(), 0);
-        EXPECT_EQ(FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(locked); }),
-                  "Cannot open file " + locked + ": Permission denied");
+}
+
+TEST_F(RecordFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+    const std::string fifo = (folder_ / "fifo.Result").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] {
+        return FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(fifo); });
+    });
+    if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::ofstream unblock(fifo); // let the blocked open return
+        FAIL() << "opening a FIFO waited for a writer";
     }
+    EXPECT_EQ(loading.get(), "Cannot open file " + fifo + ": not a regular file");
+}
+
+TEST_F(RecordFileTest, AFileWithoutReadPermissionFailsNamingTheFile) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads a file whatever its permissions say";
+    }
+    const std::string locked = Write("locked.Result", SampleText("\n"));
+    ::chmod(locked.c_str(), 0);
+    EXPECT_EQ(FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(locked); }),
+              "Cannot open file " + locked + ": Permission denied");
+}
+
+TEST_F(RecordFileTest, FileNamesThatAreNotUtf8AreOpenedByTheirBytes) {
+    const std::string latin1 = Write("latin1_\xE9.Result", SampleText("\r\n"));
+    EXPECT_EQ(profile::LoadRecordFile(latin1).BaseName, "latin1_\xE9");
 }
 
 TEST(RecordBaseName, DropsFolderAndResultEnding) {
