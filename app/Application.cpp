@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 
 #include <QFont>
 #include <QMessageBox>
@@ -14,6 +15,29 @@ std::string ComposeErrorMessage(const std::string& message) {
     return message;
 }
 
+QString ElideLongWords(const QString& message, int maxLength) {
+    QString shown;
+    int start = 0;
+    while (start < message.size()) {
+        int end = message.indexOf(QLatin1Char(' '), start);
+        if (end < 0) {
+            end = static_cast<int>(message.size());
+        }
+        const QString word = message.mid(start, end - start);
+        if (word.size() > maxLength) {
+            const int head = maxLength / 4;
+            shown += word.left(head) + QStringLiteral("…") + word.right(maxLength - head - 1);
+        } else {
+            shown += word;
+        }
+        if (end < message.size()) {
+            shown += QLatin1Char(' ');
+        }
+        start = end + 1;
+    }
+    return shown;
+}
+
 void ShowException(const std::exception_ptr& error) {
     std::string message;
     try {
@@ -25,9 +49,13 @@ void ShowException(const std::exception_ptr& error) {
     } catch (...) {
         message = "Unknown exception";
     }
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle),
-                    QString::fromStdString(ComposeErrorMessage(message)), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    const QString full = QString::fromStdString(ComposeErrorMessage(message));
+    const QString shown = ElideLongWords(full);
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), shown,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    if (shown != full) {
+        box.setDetailedText(full);
+    }
     box.exec();
 }
 
@@ -40,6 +68,8 @@ void RunHandler(const std::function<void()>& handler) {
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // A signal that ends the program during Save leaves no temporary file.
+    platform::InstallWriteSignalHandling();
     // The title names the application; it is not appended to window captions.
     setApplicationName(QString::fromUtf8(kApplicationTitle));
     // The windows ask for the classic dialog font by name; Linux has no such

@@ -10,24 +10,25 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QUrl>
 
 namespace app {
 namespace {
 
-// The busy cursor for the life of a command, restored on every path.
+// The busy cursor for the life of a command, restored on every path. No
+// event loop runs for it: a pending event could start another command inside
+// this one.
 class TBusyCursor {
 public:
-    TBusyCursor() {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        // Let the cursor change reach the screen before the work starts.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
     ~TBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
@@ -35,6 +36,34 @@ public:
 
 QString ExecutableFolder() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/");
+}
+
+// Sets a flag for the life of a command.
+class TRunningFlag {
+public:
+    explicit TRunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    TRunningFlag(const TRunningFlag&) = delete;
+    TRunningFlag& operator=(const TRunningFlag&) = delete;
+    ~TRunningFlag() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+bool AskSaveAnywayBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("Save anyway"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
+void InformBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::Ok, parent);
+    box.exec();
 }
 
 } // namespace
@@ -102,6 +131,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
     programFolder_ = ExecutableFolder();
+    dialogs_.AskSaveAnyway = [this](const QString& text) { return AskSaveAnywayBox(this, text); };
+    dialogs_.Inform = [this](const QString& text) { InformBox(this, text); };
     workBuffer_ = std::make_unique<profile::TRecordLines>();
 }
 
@@ -122,7 +153,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    RunHandler([&] {
+    RunCommand([&] {
         if (OpenDropped(*event->mimeData())) {
             event->acceptProposedAction();
         }
@@ -145,8 +176,20 @@ QStringList TForm1::InterLines() const {
     return meInter->toPlainText().split(QLatin1Char('\n'));
 }
 
+QString TForm1::OutputBaseName() const {
+    return QFile::decodeName(QByteArray::fromStdString(outputBaseName_));
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+    if (commandRunning_) {
+        return;
+    }
+    const TRunningFlag running(commandRunning_);
+    RunHandler(command);
+}
+
 void TForm1::mmOpenClick() {
-    RunHandler([this] {
+    RunCommand([this] {
         programFolder_ = ExecutableFolder();
         QFileDialog dialog(this, QStringLiteral("Открыть данные из файла *.Result"),
                            programFolder_ + QStringLiteral("Data"));
@@ -163,24 +206,87 @@ void TForm1::mmOpenClick() {
 }
 
 void TForm1::mmSampleClick() {
-    RunHandler([this] { OpenSample(); });
+    RunCommand([this] { OpenSample(); });
 }
 
 void TForm1::mmSaveClick() {
-    RunHandler([this] {
-        report::SaveReport(ResultsFolder().toStdString(), OutputBaseName().toStdString(),
-                           InterLines(), Charts());
-    });
+    RunCommand([this] { Save(); });
+}
+
+void TForm1::Save() {
+    if (!ConfirmTextForWindows1251()) {
+        return;
+    }
+    const TBusyCursor busy;
+    // Everything the report holds is taken at this one moment; writing it runs
+    // no event loop, so nothing can change it half-way.
+    const report::TReportContent content = report::TakeReport(InterLines(), charts_);
+    report::WriteReport(
+        report::ReportPaths(QFile::encodeName(ResultsFolder()).toStdString(), outputBaseName_),
+        content);
+}
+
+bool TForm1::ConfirmTextForWindows1251() {
+    const QStringList lines = InterLines();
+    for (int i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string> missing =
+            platform::CharactersWithoutCp1251(lines[i].toStdString());
+        if (missing.empty()) {
+            continue;
+        }
+        QStringList named;
+        for (std::size_t k = 0; k < missing.size() && k < 5; ++k) {
+            named << QString::fromStdString(missing[k]);
+        }
+        if (missing.size() > 5) {
+            named << QStringLiteral("…");
+        }
+        const QString text =
+            QStringLiteral("Line %1 of the text holds characters that Windows-1251 cannot hold: "
+                           "%2. The report would show them as \"?\".")
+                .arg(i + 1)
+                .arg(named.join(QStringLiteral(" ")));
+        return dialogs_.AskSaveAnyway(text);
+    }
+    return true;
 }
 
 void TForm1::OpenRecordFile(const QString& path) {
-    const TBusyCursor busy;
-    ShowRecord(profile::LoadRecordFile(path.toStdString()));
+    OpenRecordPath(QFile::encodeName(path).toStdString());
+}
+
+void TForm1::OpenRecordPath(const std::string& path) {
+    {
+        const TBusyCursor busy;
+        ShowRecord(profile::LoadRecordFile(path));
+    }
+    TellScoresOutsideTheCharts();
 }
 
 void TForm1::OpenSample() {
     const TBusyCursor busy;
     ShowRecord(profile::LoadSampleRecord());
+}
+
+void TForm1::TellScoresOutsideTheCharts() {
+    QStringList outside;
+    for (int element = 0; element < profile::kProfileSize; ++element) {
+        const std::int32_t score = profile_[static_cast<std::size_t>(element)];
+        if (score < profile::kChartMinimum || score > profile::kChartMaximum) {
+            const profile::TFieldPlace place = profile::ProfileFieldPlace(element);
+            outside << QStringLiteral("%1 = %2 (line %3)")
+                           .arg(QString::fromStdString(place.Name))
+                           .arg(score)
+                           .arg(place.Line);
+        }
+    }
+    if (!outside.isEmpty()) {
+        dialogs_.Inform(QStringLiteral("Scores outside the charts' range %1–%2 cannot be shown as "
+                                       "they are: %3.")
+                            .arg(profile::kChartMinimum)
+                            .arg(profile::kChartMaximum)
+                            .arg(outside.join(QStringLiteral(", "))));
+    }
 }
 
 void TForm1::ShowRecord(const profile::TLoadedRecord& record) {
@@ -189,7 +295,7 @@ void TForm1::ShowRecord(const profile::TLoadedRecord& record) {
     }
     // Everything that can fail has happened: the record is read and parsed.
     *workBuffer_ = record.Lines;
-    outputBaseName_ = QString::fromStdString(record.BaseName);
+    outputBaseName_ = record.BaseName;
     identification_ = (*workBuffer_)[1];
     profile_ = record.Profile;
 

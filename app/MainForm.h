@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +29,12 @@ public:
 
     // Open: reads and parses the whole record first; on any failure it throws
     // and the window stays exactly as it was. Shows the busy cursor meanwhile.
+    // A record with scores outside the charts' range is shown, and the user is
+    // told once which fields those are.
     void OpenRecordFile(const QString& path);
+    // The same for a file name given as the system's bytes (a command-line
+    // argument), which need not be UTF-8.
+    void OpenRecordPath(const std::string& path);
     void OpenSample();
     // Opens the record file among dropped data, as a drop onto the window does;
     // false when the data names none.
@@ -40,15 +46,26 @@ public:
     // ProgramFolder() + "Results/".
     QString ResultsFolder() const { return programFolder_ + QStringLiteral("Results/"); }
     // The loaded file's name without ".Result"; empty before the first Open.
-    QString OutputBaseName() const { return outputBaseName_; }
+    QString OutputBaseName() const;
+    // Save: asks first when the text panel holds characters that Windows-1251
+    // lacks; then takes the report from the window and writes its four files as
+    // one unit. Throws on failure.
+    void Save();
+    // Sets the program folder until the Open dialog sets it again.
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+
+    // The questions and notices the window shows. Tests put their own in
+    // place of the message boxes.
+    struct TDialogs {
+        // True to save text with characters Windows-1251 lacks.
+        std::function<bool(const QString& text)> AskSaveAnyway;
+        std::function<void(const QString& text)> Inform;
+    };
+    void SetDialogs(TDialogs dialogs) { dialogs_ = std::move(dialogs); }
     // The text panel's lines as shown.
     QStringList InterLines() const;
     const profile::TProfileCharts& Charts() const { return charts_; }
-    // Line 1 of the loaded record (Windows-1251), the foot line of every chart.
-    const std::string& IdentificationLine() const { return identification_; }
     const profile::TMotivationalProfile& Profile() const { return profile_; }
-    // The work buffer; null outside FormCreate ... FormClose.
-    const profile::TRecordLines* WorkBuffer() const { return workBuffer_.get(); }
 
     QAction* mmOpen = nullptr;
     QAction* mmSample = nullptr;
@@ -79,11 +96,18 @@ private:
     void FormCreate();
     void FormClose();
     void ShowRecord(const profile::TLoadedRecord& record);
+    // Runs a command through the top-level handler; a command chosen while
+    // another runs (from inside one of its dialogs) is ignored.
+    void RunCommand(const std::function<void()>& command);
+    void TellScoresOutsideTheCharts();
+    bool ConfirmTextForWindows1251();
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<profile::TRecordLines> workBuffer_;
     QString programFolder_;
-    QString outputBaseName_;
+    std::string outputBaseName_; // the file name's bytes
+    TDialogs dialogs_;
+    bool commandRunning_ = false;
     std::string identification_;
     profile::TMotivationalProfile profile_{};
 };

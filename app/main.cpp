@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <string>
+
 int main(int argc, char** argv) {
     app::TApplication application(argc, argv);
     // The application takes ownership of the style.
@@ -23,9 +25,10 @@ int main(int argc, char** argv) {
 
     // A results file named on the command line opens as if chosen in the dialog.
     if (argc > 1) {
-        const QString path = QString::fromLocal8Bit(argv[1]);
+        // The name's bytes as given: a name that is not valid UTF-8 still opens.
+        const std::string path = argv[1];
         QTimer::singleShot(0, &form1, [&form1, path] {
-            app::RunHandler([&form1, &path] { form1.OpenRecordFile(path); });
+            app::RunHandler([&form1, &path] { form1.OpenRecordPath(path); });
         });
     }
     return QApplication::exec();

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -72,6 +73,26 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
 
 std::string Utf8ToCp1251(std::string_view utf8) {
     return Convert(utf8, "CP1251", "UTF-8", "?");
+}
+
+std::vector<std::string> CharactersWithoutCp1251(std::string_view utf8) {
+    std::vector<std::string> missing;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, utf8.size() - i);
+        const std::string_view character = utf8.substr(i, length);
+        i += length;
+        if (lead < 0x80) {
+            continue; // ASCII: Windows-1251 holds it
+        }
+        if (Utf8ToCp1251(character) == "?" &&
+            std::find(missing.begin(), missing.end(), character) == missing.end()) {
+            missing.emplace_back(character);
+        }
+    }
+    return missing;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -12,5 +13,9 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 
 // Characters without a Windows-1251 byte become '?'; malformed UTF-8 bytes too.
 std::string Utf8ToCp1251(std::string_view utf8);
+
+// The characters of utf8 that Windows-1251 lacks, each once, in order of first
+// appearance (malformed bytes count as one character each).
+std::vector<std::string> CharactersWithoutCp1251(std::string_view utf8);
 
 } // namespace platform

@@ -104,4 +104,41 @@ TEST(RunHandler, RoutesAFailureToTheSameMessageBox) {
     EXPECT_EQ(shown->text, "Stream read error.");
 }
 
+TEST(ElideLongWords, ShortensLongPathsInTheirMiddleKeepingTheFileName) {
+    const QString folder = QStringLiteral("/home/user/") + QString(200, QLatin1Char('d'));
+    const QString message =
+        QStringLiteral("Cannot create file ") + folder +
+        QStringLiteral("/Results/11111.Milman.Ож.gif: No space left on device.");
+    const QString shown = app::ElideLongWords(message, 80);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot create file /home/user/dd")));
+    EXPECT_TRUE(
+        shown.endsWith(QStringLiteral("/Results/11111.Milman.Ож.gif: No space left on device.")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("…")));
+    for (const QString& word : shown.split(QLatin1Char(' '))) {
+        EXPECT_LE(word.size(), 80);
+    }
+    // Short words stay as they are.
+    EXPECT_EQ(app::ElideLongWords(QStringLiteral("Cannot open file /a b/c.Result: x"), 80),
+              QStringLiteral("Cannot open file /a b/c.Result: x"));
+}
+
+TEST(TopLevelHandler, ElidesALongPathAndKeepsTheWholeMessageInTheDetails) {
+    const std::string path = "/tmp/" + std::string(300, 'p') + "/report.gif";
+    std::optional<QString> details;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            details = box->detailedText();
+            EXPECT_TRUE(box->text().endsWith(QStringLiteral("/report.gif: Is a directory.")));
+            EXPECT_LT(box->text().size(), 120);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start();
+    app::RunHandler([&] { throw platform::EFCreateError(path, "Is a directory"); });
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->toStdString(), "Cannot create file " + path + ": Is a directory.");
+}
+
 } // namespace

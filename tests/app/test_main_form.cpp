@@ -1,9 +1,13 @@
 #include "app/MainForm.h"
 
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/TextEncoding.h"
+#include "report/Save.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMimeData>
@@ -13,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -32,8 +38,6 @@ struct WindowState {
     bool saveEnabled = false;
     QString baseName;
     QStringList interLines;
-    profile::TRecordLines workBuffer;
-    std::string identification;
     std::vector<std::vector<std::tuple<double, double, QString, chart::TColor>>> series;
     std::vector<QStringList> feet;
     std::vector<QImage> pictures;
@@ -52,8 +56,6 @@ WindowState StateOf(const app::TForm1& form) {
     state.saveEnabled = form.mmSave->isEnabled();
     state.baseName = form.OutputBaseName();
     state.interLines = form.InterLines();
-    state.workBuffer = *form.WorkBuffer();
-    state.identification = form.IdentificationLine();
     const auto charts = ChartsOf(form);
     for (std::size_t i = 0; i < charts.size(); ++i) {
         state.chartsVisible[i] = charts[i]->isVisibleTo(&form);
@@ -120,8 +122,11 @@ protected:
         EXPECT_EQ(lines[5], "");
         EXPECT_EQ(lines[15], "");
         EXPECT_EQ(lines[18], "  10   4   8   8");
-        EXPECT_EQ(*form_.WorkBuffer(), profile::SampleRecord());
-        EXPECT_EQ(form_.IdentificationLine(), profile::SampleRecord()[1]);
+        QStringList sample;
+        for (const std::string& line : profile::SampleRecord()) {
+            sample << QString::fromStdString(platform::Cp1251ToUtf8(line));
+        }
+        EXPECT_EQ(lines, sample);
         EXPECT_EQ(form_.OutputBaseName(), baseName);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
@@ -159,8 +164,7 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
         EXPECT_FALSE(charts[i]->isVisibleTo(&form_));
     }
     EXPECT_FALSE(form_.meInter->isVisibleTo(&form_));
-    ASSERT_NE(form_.WorkBuffer(), nullptr);
-    EXPECT_TRUE(form_.WorkBuffer()->empty());
+    EXPECT_TRUE(form_.InterLines().isEmpty());
     EXPECT_TRUE(form_.OutputBaseName().isEmpty());
     EXPECT_TRUE(form_.ProgramFolder().endsWith('/'));
     EXPECT_EQ(form_.ResultsFolder(), form_.ProgramFolder() + "Results/");
@@ -290,7 +294,146 @@ TEST_F(MainFormTest, ClosingReleasesTheWorkBufferAndEndsTheProgram) {
     QObject::connect(&form_, &app::TForm1::Closed, [&] { ++closed; });
     form_.close();
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(form_.WorkBuffer(), nullptr);
+    // The work buffer is gone: a record arriving now is not taken.
+    const WindowState before = StateOf(form_);
+    EXPECT_THROW(form_.OpenSample(), platform::EAbort);
+    EXPECT_EQ(StateOf(form_), before);
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Save through the window, into a program folder of the test's own.
+class SaveCommandTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        form_.SetProgramFolder(QString::fromStdString((folder_ / "program").string() + "/"));
+        form_.SetDialogs({[this](const QString& text) {
+                              asked << text;
+                              return answer;
+                          },
+                          [this](const QString& text) { told << text; }});
+    }
+    report::TReportPaths Paths(const std::string& base = "11111.Milman") const {
+        return report::ReportPaths((folder_ / "program" / "Results").string() + "/", base);
+    }
+    QStringList asked;
+    QStringList told;
+    bool answer = false;
+};
+
+TEST_F(SaveCommandTest, AnOpenQueuedDuringSaveRunsAfterItAndTheReportIsOneRecords) {
+    form_.OpenRecordFile(SampleFile());
+    form_.Save(); // the report of the sample alone
+    const std::string sampleGif = ReadAll(Paths().General);
+    ASSERT_FALSE(sampleGif.empty());
+
+    profile::TRecordLines other = profile::SampleRecord();
+    other[8] = Utf8ToCp1251(" П     1     2     3     4");
+    const QString otherFile = Write("other.Result", profile::JoinRecordText(other));
+    // While Save writes, an Open arrives (as Ctrl+O pressed on a slow disk).
+    bool queued = false;
+    platform::TWriteFaults faults;
+    faults.AfterTemporaryCreated = [&](const std::string&) {
+        if (!queued) {
+            queued = true;
+            QMetaObject::invokeMethod(
+                &form_, [&] { form_.OpenRecordFile(otherFile); }, Qt::QueuedConnection);
+        }
+    };
+    {
+        const platform::TWriteFaultScope scope(faults);
+        form_.Save();
+    }
+    EXPECT_EQ(form_.OutputBaseName(), "11111.Milman") << "the Open ran inside Save";
+    EXPECT_TRUE(ReadAll(Paths().General) == sampleGif) << "the charts of another record";
+    EXPECT_EQ(ReadAll(Paths().Text), profile::JoinRecordText(profile::SampleRecord()));
+    QApplication::processEvents();
+    EXPECT_EQ(form_.OutputBaseName(), "other") << "the queued Open runs after Save";
+}
+
+TEST_F(SaveCommandTest, TextThatWindows1251CannotHoldIsSavedOnlyWhenTheUserSaysSo) {
+    form_.OpenSample();
+    QStringList lines = form_.InterLines();
+    lines[2] += QStringLiteral(" Müller Ω 日本");
+    form_.meInter->setPlainText(lines.join('\n'));
+
+    answer = false;
+    form_.Save();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Line 3"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("ü Ω 日 本"))) << asked[0].toStdString();
+    EXPECT_FALSE(fs::exists(Paths().Text)) << "cancelled, yet written";
+
+    answer = true;
+    form_.Save();
+    EXPECT_EQ(asked.size(), 2);
+    const std::string text = ReadAll(Paths().Text);
+    EXPECT_NE(text.find(Utf8ToCp1251("M?ller ? ??")), std::string::npos);
+
+    // Text that Windows-1251 holds is saved without a question.
+    form_.OpenSample();
+    form_.Save();
+    EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(SaveCommandTest, NoOtherCommandRunsInsideSave) {
+    form_.OpenRecordFile(
+        Write("Respondent 7.Result", profile::JoinRecordText(profile::SampleRecord())));
+    form_.meInter->setPlainText(QStringLiteral("Ω"));
+    const WindowState before = StateOf(form_);
+    // The question box runs an event loop of its own; a command chosen then waits its turn.
+    form_.SetDialogs({[&](const QString&) {
+                          form_.mmSample->trigger();
+                          return false;
+                      },
+                      {}});
+    form_.mmSave->trigger();
+    EXPECT_EQ(StateOf(form_), before);
+    EXPECT_EQ(form_.OutputBaseName(), "Respondent 7");
+}
+
+TEST_F(SaveCommandTest, AMissingResultsFolderIsMadeAndFailuresNameTheFile) {
+    form_.OpenSample();
+    form_.Save();
+    EXPECT_EQ(ReadAll(Paths().Text), profile::JoinRecordText(profile::SampleRecord()));
+
+    const platform::TWriteFaultScope faults({3, ENOSPC, {}});
+    try {
+        form_.Save();
+        FAIL() << "no exception";
+    } catch (const platform::EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file " + Paths().Work + ": No space left on device");
+    }
+}
+
+TEST_F(SaveCommandTest, AFileNameThatIsNotUtf8OpensAndSavesUnderItsOwnBytes) {
+    const std::string name = "latin1_\xE9";
+    const fs::path path = folder_ / (name + ".Result");
+    std::ofstream(path, std::ios::binary) << profile::JoinRecordText(profile::SampleRecord());
+    form_.OpenRecordPath(path.string());
+    ExpectSampleShown(QFile::decodeName(QByteArray::fromStdString(name)));
+    form_.Save();
+    EXPECT_EQ(ReadAll(Paths(name).Text), profile::JoinRecordText(profile::SampleRecord()));
+}
+
+TEST_F(SaveCommandTest, ScoresOutsideTheChartsAreShownAndToldOnce) {
+    profile::TRecordLines lines = profile::SampleRecord();
+    lines[8] = Utf8ToCp1251(" П   999     6     8     7");
+    lines[18] = "  10 -99$FFF   8";
+    form_.OpenRecordFile(Write("wide.Result", profile::JoinRecordText(lines)));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], QStringLiteral("Scores outside the charts' range 0–13 cannot be shown as "
+                                      "they are: П Ож-Ид = 999 (line 9), Эс = -99 (line 19), "
+                                      "Фа = 4095 (line 19)."));
+    EXPECT_EQ(form_.Charts().SeriesOgId->YValue(0), 999);
+    EXPECT_TRUE(form_.mmSave->isEnabled());
+
+    form_.OpenRecordFile(SampleFile());
+    EXPECT_EQ(told.size(), 1) << "a record within the range needs no word";
 }
 
 } // namespace

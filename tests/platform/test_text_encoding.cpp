@@ -33,3 +33,10 @@ TEST(TextEncoding, KnownTextAndReplacements) {
     EXPECT_EQ(Utf8ToCp1251("a\xE4\xB8\xADz"), "a?z"); // a CJK character
     EXPECT_EQ(Utf8ToCp1251("a\xFF\xD0z"), "a??z");    // malformed bytes
 }
+
+TEST(TextEncoding, NamesTheCharactersWindows1251Lacks) {
+    using platform::CharactersWithoutCp1251;
+    EXPECT_TRUE(CharactersWithoutCp1251("Код: 11111 «Ёж» №5 – ok?").empty());
+    EXPECT_EQ(CharactersWithoutCp1251("aüΩü日本Ω"),
+              (std::vector<std::string>{"ü", "Ω", "日", "本"}));
+}
