@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end test of Save with the real program in Xvfb.
 
-Copies bin/milman into a program folder of its own (with Data/ and Results/),
+Copies bin/milman into a program folder of its own (with Data/ but no Results/,
+which Save creates),
 opens the sample file through the Open dialog, chooses Save from the menu, and
 compares each saved GIF, decoded by ImageMagick, pixel for pixel with the same
 chart's area cut out of a screenshot of the X screen: what is saved is what is
@@ -53,7 +54,7 @@ def main():
     built = os.path.abspath(sys.argv[1])
     workdir = tempfile.mkdtemp(prefix="milman-e2e-save-")
     folder = os.path.join(workdir, "program")
-    os.makedirs(os.path.join(folder, "Results"))
+    os.makedirs(folder)  # no Results/: Save makes it
     shutil.copytree(os.path.join(os.path.dirname(built), "Data"), os.path.join(folder, "Data"))
     milman = os.path.join(folder, "milman")
     shutil.copy2(built, milman)
@@ -81,6 +82,8 @@ def main():
         save_x = wait_until(lambda: save_glyph_x(screen.shot(), window), "Save to be enabled")
         check(save_x > open_x, "the Save glyph is not right of Open")
         def saved():
+            if not os.path.isdir(results):
+                return False
             names = set(os.listdir(results))
             return all(name in names for name, _ in GIFS) and (BASE + ".An.rtf") in names
 
