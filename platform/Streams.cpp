@@ -16,6 +16,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -271,7 +272,11 @@ bool ResolveLinks(const std::string& path, std::string& resolved) {
             return false;
         }
         link.resize(static_cast<std::size_t>(n));
-        resolved = link.front() == '/' ? link : FolderOf(resolved) + link;
+        if (!link.empty() && link.front() == '/') {
+            resolved = link;
+        } else {
+            resolved = FolderOf(resolved).append(link);
+        }
     }
     errno = ELOOP;
     return false;
@@ -281,7 +286,7 @@ bool ResolveLinks(const std::string& path, std::string& resolved) {
 // cost few system calls. Every failure names the target.
 class TDescriptorStream : public TStream {
 public:
-    TDescriptorStream(int fd, const std::string& target) : fd_(fd), target_(target) {
+    TDescriptorStream(int fd, std::string target) : fd_(fd), target_(std::move(target)) {
         buffer_.reserve(kBufferSize);
     }
     ~TDescriptorStream() override = default;
