@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -257,6 +259,20 @@ TEST(WriteFileAtomically, TargetsThatAreNoRegularFileAreWrittenDirectlyOrRefused
     ::close(sock);
     EXPECT_TRUE(fs::is_socket(socketPath));
     EXPECT_EQ(dir.Count(), 3u) << "no temporary file stays";
+}
+
+TEST(WriteFileAtomically, ADeviceTargetIsWrittenDirectlyAndStaysADevice) {
+    TempDir dir;
+    // A node of the null device of our own, so that a fault here cannot harm /dev/null.
+    const fs::path device = dir.path / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    }
+    WriteText(device.string(), "into the null device");
+    struct stat info {};
+    ASSERT_EQ(::lstat(device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced by a regular file";
+    EXPECT_EQ(dir.Count(), 1u);
 }
 
 TEST(AtomicFileSet, AFailureBeforeTheRenamesKeepsTheWholeOldSet) {
