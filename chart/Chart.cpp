@@ -33,8 +33,8 @@ TChart::TChart(QWidget* parent) : QWidget(parent) {
 TChart::~TChart() = default;
 
 QSize TChart::ClientSizeFor(QSize widgetSize) {
-    return QSize(std::max(0, widgetSize.width() - 2 * BorderWidth),
-                 std::max(0, widgetSize.height() - 2 * BorderWidth));
+    return {std::max(0, widgetSize.width() - 2 * BorderWidth),
+            std::max(0, widgetSize.height() - 2 * BorderWidth)};
 }
 
 QPoint TChart::ScreenClientOrigin() const {

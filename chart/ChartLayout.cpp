@@ -350,7 +350,10 @@ TChartLayout LayoutChart(const TChartModel& model, QSize client) {
         const int boxWidth = entriesWidth + 2 * (LegendInnerGap + 1);
         const int boxHeight = labelHeight + 2 * (LegendPadding + 1);
         const int boxBottom = l.FootTop - BlockGap - LegendShadow;
-        const int boxLeft = l.ChartRect.left() + (l.ChartRect.width() - boxWidth) / 2;
+        // Centred, then moved right by a tenth of the spare width (none when there is none).
+        const int spare = l.ChartRect.width() - boxWidth;
+        const int boxLeft =
+            l.ChartRect.left() + spare / 2 + std::max(0, spare) * LegendOffsetPercent / 100;
         l.Legend = QRect(boxLeft, boxBottom - boxHeight, boxWidth, boxHeight);
         below = l.Legend.top() - BlockGap;
 

@@ -5,8 +5,8 @@
 namespace chart {
 
 QColor ToQColor(TColor color) {
-    return QColor(static_cast<int>(color & 0xFFu), static_cast<int>((color >> 8) & 0xFFu),
-                  static_cast<int>((color >> 16) & 0xFFu));
+    return {static_cast<int>(color & 0xFFu), static_cast<int>((color >> 8) & 0xFFu),
+            static_cast<int>((color >> 16) & 0xFFu)};
 }
 
 std::size_t OrderedInsertIndex(const std::vector<double>& xValues, double x) {
@@ -25,8 +25,8 @@ std::size_t OrderedInsertIndex(const std::vector<double>& xValues, double x) {
 // ---------------------------------------------------------------------------------------------
 // TChartSeries
 
-TChartSeries::TChartSeries(TChartModel* owner, TSeriesKind kind, const TSeriesSettings& settings)
-    : Owner(owner), SeriesKind(kind), SeriesSettings(settings) {}
+TChartSeries::TChartSeries(TChartModel* owner, TSeriesKind kind, TSeriesSettings settings)
+    : Owner(owner), SeriesKind(kind), SeriesSettings(std::move(settings)) {}
 
 void TChartSeries::ClearPoints() {
     SeriesPoints.clear();

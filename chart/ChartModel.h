@@ -121,7 +121,7 @@ public:
 private:
     friend class TChartModel;
 
-    TChartSeries(TChartModel* owner, TSeriesKind kind, const TSeriesSettings& settings);
+    TChartSeries(TChartModel* owner, TSeriesKind kind, TSeriesSettings settings);
 
     TChartModel* Owner;
     TSeriesKind SeriesKind;
