@@ -3,8 +3,9 @@
 // points, rectangles, text), never through an intermediate raster, so that a transform on the
 // painter scales the chart to any page size and a vector device keeps it as vectors.
 //
-// Text needs Qt's font database, hence a QGuiApplication (any platform plugin will do, such as
-// "offscreen" or "minimal"; no display); no widget is involved.
+// Text needs Qt's font database, hence a QGuiApplication; no widget and no display. Without a
+// display, use the "offscreen" platform plugin: its fonts are the system's (fontconfig), the same
+// as on the screen, whereas "minimal" finds no fonts and draws every letter as a box.
 //
 // The chart is drawn in two layers. The background (panel, bevels, title, legend, plot frame,
 // axes with their ticks, grid and labels) depends on the size, the settings and the series'

@@ -18,6 +18,8 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,50 @@ TEST(BackgroundCache, DrawsTheBackgroundAgainExactlyWhenItChanges) {
         const QImage cached = renderer.Render(models.Og, size);
         EXPECT_EQ(renderer.BackgroundsPainted(), c.Redraws ? 2 : 1);
         EXPECT_TRUE(cached == chart::RenderChart(models.Og, size));
+    }
+}
+
+TEST(BackgroundCache, DrawsTheSamePicturesInWorkerThreads) {
+    // Pictures drawn here, record by record, to compare with those of the workers.
+    constexpr int Records = 6;
+    std::vector<std::array<QImage, 3>> expected(Records);
+    {
+        TModels models;
+        for (int seed = 0; seed < Records; ++seed) {
+            profile::PlotProfile(models.Refs, GeneratedProfile(seed), Identification(seed));
+            for (std::size_t c = 0; c < 3; ++c) {
+                expected[static_cast<std::size_t>(seed)][c] =
+                    chart::RenderChart(*models.All()[c], ClientSizes[c]);
+            }
+        }
+    }
+    // Two workers at once, each with its own models and renderers, take every other record.
+    std::array<std::vector<std::array<QImage, 3>>, 2> drawn;
+    std::vector<std::thread> workers;
+    for (std::size_t w = 0; w < 2; ++w) {
+        workers.emplace_back([w, &drawn] {
+            TModels models;
+            std::array<TChartRenderer, 3> renderers;
+            for (int seed = static_cast<int>(w); seed < Records; seed += 2) {
+                profile::PlotProfile(models.Refs, GeneratedProfile(seed), Identification(seed));
+                std::array<QImage, 3> images;
+                for (std::size_t c = 0; c < 3; ++c) {
+                    images[c] = renderers[c].Render(*models.All()[c], ClientSizes[c]);
+                }
+                drawn[w].push_back(images);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (int seed = 0; seed < Records; ++seed) {
+        const auto& images =
+            drawn[static_cast<std::size_t>(seed % 2)][static_cast<std::size_t>(seed / 2)];
+        for (std::size_t c = 0; c < 3; ++c) {
+            EXPECT_TRUE(images[c] == expected[static_cast<std::size_t>(seed)][c])
+                << "record " << seed << ", chart " << c;
+        }
     }
 }
 
