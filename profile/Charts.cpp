@@ -6,6 +6,7 @@ namespace {
 
 using chart::TBevelCut;
 using chart::TChart;
+using chart::TChartModel;
 using chart::TChartSettings;
 using chart::TPointerStyle;
 using chart::TSeriesSettings;
@@ -23,7 +24,7 @@ constexpr std::array<chart::TColor, 4> EmotionColors = {RealColor, IdealColor, R
 // Settings the three charts share.
 TChartSettings CommonSettings() {
     TChartSettings s;
-    s.TitleFont = chart::TFontSpec{QStringLiteral("Arial"), 13, chart::clBlue};
+    s.TitleFont = chart::TFontStyle{QStringLiteral("Arial"), 13, chart::clBlue};
     s.FootFont = s.TitleFont;
     s.BevelInner = TBevelCut::bvRaised;
     s.MarginLeft = 0;
@@ -40,14 +41,6 @@ TChartSettings CommonSettings() {
     return s;
 }
 
-TChart* MakeChart(QWidget* parent, const QRect& place, const TChartSettings& settings) {
-    auto* c = new TChart(parent);
-    c->setGeometry(place);
-    c->SetSettings(settings);
-    c->hide();
-    return c;
-}
-
 TSeriesSettings LineSeries(const QString& title, chart::TColor color, TPointerStyle style) {
     TSeriesSettings s;
     s.Title = title;
@@ -60,7 +53,7 @@ TSeriesSettings LineSeries(const QString& title, chart::TColor color, TPointerSt
 }
 
 // One profile chart: the ideal series (red triangles) and the real series (blue squares).
-void AddProfileSeries(TChart* c, chart::TChartSeries*& ideal, chart::TChartSeries*& real) {
+void AddProfileSeries(TChartModel* c, chart::TChartSeries*& ideal, chart::TChartSeries*& real) {
     ideal = c->AddLineSeries(
         LineSeries(QStringLiteral("Идеальное"), IdealColor, TPointerStyle::psTriangle));
     real = c->AddLineSeries(
@@ -77,71 +70,102 @@ void PlotScales(chart::TChartSeries* series, const std::array<std::int32_t, 32>&
 
 } // namespace
 
-TProfileCharts CreateProfileCharts(QWidget* parent) {
-    TProfileCharts charts;
+TProfileModels TProfileCharts::Models() const {
+    return TProfileModels{&ChartOg->Model(), &ChartPa->Model(), &ChartE->Model(), SeriesOgId,
+                          SeriesOgRe,        SeriesPaId,        SeriesPaRe,       SeriesE};
+}
 
-    TChartSettings og = CommonSettings();
-    og.Title = QStringList{QStringLiteral("Общежитейская (Ож)")};
-    og.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
-    og.MarginBottom = 3;
-    og.BevelOuter = TBevelCut::bvRaised;
-    og.BottomAxis.Maximum = 8.0;
-    og.BottomAxis.Increment = 1.0;
-    og.LegendVisible = true;
-    charts.ChartOg = MakeChart(parent, QRect(0, 0, 512, 400), og);
-    AddProfileSeries(charts.ChartOg, charts.SeriesOgId, charts.SeriesOgRe);
+TProfileModels ConfigureProfileModels(TChartModel& og, TChartModel& pa, TChartModel& e) {
+    TProfileModels models{&og, &pa, &e};
 
-    TChartSettings pa = CommonSettings();
-    pa.Title = QStringList{QStringLiteral("Рабочая - Учебная (Ра)")};
-    pa.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
-    pa.MarginBottom = 3;
-    pa.BevelOuter = TBevelCut::bvSpace;
-    pa.BottomAxis.Maximum = 8.0;
-    pa.BottomAxis.Increment = 0.0;
-    pa.LegendVisible = true;
-    charts.ChartPa = MakeChart(parent, QRect(512, 0, 512, 400), pa);
-    AddProfileSeries(charts.ChartPa, charts.SeriesPaId, charts.SeriesPaRe);
+    TChartSettings ogSettings = CommonSettings();
+    ogSettings.Title = QStringList{QStringLiteral("Общежитейская (Ож)")};
+    ogSettings.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
+    ogSettings.MarginBottom = 3;
+    ogSettings.BevelOuter = TBevelCut::bvRaised;
+    ogSettings.BottomAxis.Maximum = 8.0;
+    ogSettings.BottomAxis.Increment = 1.0;
+    ogSettings.LegendVisible = true;
+    og.SetSettings(ogSettings);
+    AddProfileSeries(&og, models.SeriesOgId, models.SeriesOgRe);
 
-    TChartSettings e = CommonSettings();
-    e.Title = QStringList{QStringLiteral("Эмоциональное поведение")};
-    e.Foot = QStringList{QStringLiteral("Номер высказывания")};
-    e.MarginBottom = 2;
-    e.BevelOuter = TBevelCut::bvSpace;
-    e.BottomAxis.Maximum = 5.0;
-    e.BottomAxis.Increment = 1.0;
-    e.LegendVisible = false;
-    charts.ChartE = MakeChart(parent, QRect(0, 400, 512, 321), e);
+    TChartSettings paSettings = CommonSettings();
+    paSettings.Title = QStringList{QStringLiteral("Рабочая - Учебная (Ра)")};
+    paSettings.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
+    paSettings.MarginBottom = 3;
+    paSettings.BevelOuter = TBevelCut::bvSpace;
+    paSettings.BottomAxis.Maximum = 8.0;
+    paSettings.BottomAxis.Increment = 0.0;
+    paSettings.LegendVisible = true;
+    pa.SetSettings(paSettings);
+    AddProfileSeries(&pa, models.SeriesPaId, models.SeriesPaRe);
+
+    TChartSettings eSettings = CommonSettings();
+    eSettings.Title = QStringList{QStringLiteral("Эмоциональное поведение")};
+    eSettings.Foot = QStringList{QStringLiteral("Номер высказывания")};
+    eSettings.MarginBottom = 2;
+    eSettings.BevelOuter = TBevelCut::bvSpace;
+    eSettings.BottomAxis.Maximum = 5.0;
+    eSettings.BottomAxis.Increment = 1.0;
+    eSettings.LegendVisible = false;
+    e.SetSettings(eSettings);
     TSeriesSettings bars;
     bars.Title = QStringLiteral("SeriesE");
     bars.SeriesColor = chart::clRed;
     bars.PointerVisible = false;
     bars.BarWidthPercent = 70;
-    charts.SeriesE = charts.ChartE->AddBarSeries(bars);
+    models.SeriesE = e.AddBarSeries(bars);
 
+    return models;
+}
+
+TProfileCharts CreateProfileCharts(QWidget* parent) {
+    TProfileCharts charts;
+    const auto makeChart = [parent](const QRect& place) {
+        auto* c = new TChart(parent);
+        c->setGeometry(place);
+        c->hide();
+        return c;
+    };
+    charts.ChartOg = makeChart(PlaceOg);
+    charts.ChartPa = makeChart(PlacePa);
+    charts.ChartE = makeChart(PlaceE);
+    const TProfileModels models = ConfigureProfileModels(
+        charts.ChartOg->Model(), charts.ChartPa->Model(), charts.ChartE->Model());
+    charts.SeriesOgId = models.SeriesOgId;
+    charts.SeriesOgRe = models.SeriesOgRe;
+    charts.SeriesPaId = models.SeriesPaId;
+    charts.SeriesPaRe = models.SeriesPaRe;
+    charts.SeriesE = models.SeriesE;
     return charts;
+}
+
+void PlotProfile(const TProfileModels& models, const std::array<std::int32_t, 32>& profile,
+                 const QString& identification) {
+    models.SeriesOgId->ClearPoints();
+    models.SeriesOgRe->ClearPoints();
+    models.SeriesPaId->ClearPoints();
+    models.SeriesPaRe->ClearPoints();
+    models.SeriesE->ClearPoints();
+
+    PlotScales(models.SeriesOgId, profile, 0, IdealColor);
+    PlotScales(models.SeriesOgRe, profile, 7, RealColor);
+    models.ModelOg->ReplaceFootText(identification);
+
+    PlotScales(models.SeriesPaId, profile, 14, IdealColor);
+    PlotScales(models.SeriesPaRe, profile, 21, RealColor);
+    models.ModelPa->ReplaceFootText(identification);
+
+    for (std::size_t i = 0; i < EmotionLabels.size(); ++i) {
+        models.SeriesE->AddPoint(static_cast<double>(i + 1), static_cast<double>(profile[28 + i]),
+                                 EmotionLabels[i], EmotionColors[i]);
+    }
+    models.ModelE->ReplaceFootText(identification);
 }
 
 void PlotProfile(const TProfileCharts& charts, const std::array<std::int32_t, 32>& profile,
                  const QString& identification) {
-    charts.SeriesOgId->ClearPoints();
-    charts.SeriesOgRe->ClearPoints();
-    charts.SeriesPaId->ClearPoints();
-    charts.SeriesPaRe->ClearPoints();
-    charts.SeriesE->ClearPoints();
-
-    PlotScales(charts.SeriesOgId, profile, 0, IdealColor);
-    PlotScales(charts.SeriesOgRe, profile, 7, RealColor);
-    charts.ChartOg->ReplaceFootText(identification);
-
-    PlotScales(charts.SeriesPaId, profile, 14, IdealColor);
-    PlotScales(charts.SeriesPaRe, profile, 21, RealColor);
-    charts.ChartPa->ReplaceFootText(identification);
-
-    for (std::size_t i = 0; i < EmotionLabels.size(); ++i) {
-        charts.SeriesE->AddPoint(static_cast<double>(i + 1), static_cast<double>(profile[28 + i]),
-                                 EmotionLabels[i], EmotionColors[i]);
-    }
-    charts.ChartE->ReplaceFootText(identification);
+    PlotProfile(charts.Models(), profile, identification);
 }
 
 void ShowCharts(const TProfileCharts& charts) {

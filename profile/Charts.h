@@ -4,6 +4,7 @@
 
 #include "chart/Chart.h"
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,19 @@
 #include <cstdint>
 
 namespace profile {
+
+// The models of the three charts and their five series, wherever the models live: in the
+// widgets of the main window, or on their own for drawing without a window.
+struct TProfileModels {
+    chart::TChartModel* ModelOg = nullptr;
+    chart::TChartModel* ModelPa = nullptr;
+    chart::TChartModel* ModelE = nullptr;
+    chart::TChartSeries* SeriesOgId = nullptr;
+    chart::TChartSeries* SeriesOgRe = nullptr;
+    chart::TChartSeries* SeriesPaId = nullptr;
+    chart::TChartSeries* SeriesPaRe = nullptr;
+    chart::TChartSeries* SeriesE = nullptr;
+};
 
 struct TProfileCharts {
     chart::TChart* ChartOg = nullptr;
@@ -21,11 +35,22 @@ struct TProfileCharts {
     chart::TChartSeries* SeriesPaId = nullptr;
     chart::TChartSeries* SeriesPaRe = nullptr;
     chart::TChartSeries* SeriesE = nullptr;
+
+    TProfileModels Models() const;
 };
+
+// Places of the three charts in the main window; the client areas are 4 pixels smaller each way.
+constexpr QRect PlaceOg(0, 0, 512, 400);
+constexpr QRect PlacePa(512, 0, 512, 400);
+constexpr QRect PlaceE(0, 400, 512, 321);
 
 // Colours of the ideal and the real scores.
 constexpr chart::TColor IdealColor = chart::clRed;
 constexpr chart::TColor RealColor = chart::clBlue;
+
+// Configures three empty models as ChartOg, ChartPa and ChartE and adds their series.
+TProfileModels ConfigureProfileModels(chart::TChartModel& og, chart::TChartModel& pa,
+                                      chart::TChartModel& e);
 
 // Creates the three charts as children of parent (which owns them) at their fixed places, fully
 // configured and hidden.
@@ -33,6 +58,8 @@ TProfileCharts CreateProfileCharts(QWidget* parent);
 
 // Empties the five series, then adds the points of a 32-element motivational profile and sets the
 // identification line as the foot of each chart, chart by chart. Visibility is left as it is.
+void PlotProfile(const TProfileModels& models, const std::array<std::int32_t, 32>& profile,
+                 const QString& identification);
 void PlotProfile(const TProfileCharts& charts, const std::array<std::int32_t, 32>& profile,
                  const QString& identification);
 

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -103,7 +109,6 @@ TEST_F(ProfilePictures, ClientAreasAndFrame) {
         const QImage image = c->RenderClient();
         EXPECT_EQ(image.size(), QSize(c->ClientWidth(), c->ClientHeight()));
         EXPECT_EQ(image.format(), QImage::Format_RGB32);
-        EXPECT_EQ(c->ScreenClientOrigin(), c->mapToGlobal(QPoint(2, 2)));
         // The inner bevel is raised on every chart: highlight at the top left, shadow at the
         // bottom right; the background is white.
         const int r = image.width() - 1;
@@ -244,6 +249,36 @@ TEST_F(ProfilePictures, LegendOnlyOnTheProfileChartsAndFootEverywhere) {
     }
 }
 
+TEST_F(ProfilePictures, LegendStandsATenthOfTheSpareWidthRightOfCentre) {
+    PlotAndShow();
+    // The chart rectangle, from the rule: the client area of 508 pixels less the two 1-pixel
+    // bevels on each side is 504 wide from x = 2; the right margin takes 3 % of it, 15 pixels.
+    const int chartLeft = 2;
+    const int chartRight = 2 + 504 - 15 - 1;
+    for (TChart* c : {Charts.ChartOg, Charts.ChartPa}) {
+        const QImage image = c->RenderClient();
+        const chart::TChartLayout layout = c->Layout();
+        // Black between the bottom axis labels and the foot: the legend's frame, its text and
+        // its shadow, which reaches 3 pixels right of the frame.
+        const int labelsBottom = layout.Plot.bottom() + 22;
+        int left = image.width();
+        int right = -1;
+        for (int y = labelsBottom; y < layout.FootTop; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (Pixel(image, x, y) == Black) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        right -= 3;
+        ASSERT_LT(left, right);
+        const int spare = (chartRight - chartLeft + 1) - (right - left + 1);
+        EXPECT_NEAR(left - chartLeft, spare / 2.0 + spare / 10.0, 1.0);
+        EXPECT_NEAR(chartRight - right, spare / 2.0 - spare / 10.0, 1.0);
+    }
+}
+
 TEST_F(ProfilePictures, ScreenShowsExactlyTheRenderedClientArea) {
     PlotAndShow();
     for (TChart* c : All()) {
@@ -255,6 +290,48 @@ TEST_F(ProfilePictures, ScreenShowsExactlyTheRenderedClientArea) {
         // The sunken border: dark at the top left, light at the bottom right.
         EXPECT_EQ(Pixel(screen, 0, 0), Gray);
         EXPECT_EQ(Pixel(screen, c->width() - 1, c->height() - 1), White);
+    }
+}
+
+// Where the picture lies in a larger one, or (-1, -1).
+QPoint Find(const QImage& haystack, const QImage& needle) {
+    const auto rowBytes = static_cast<std::size_t>(needle.width()) * 4;
+    for (int y = 0; y + needle.height() <= haystack.height(); ++y) {
+        for (int x = 0; x + needle.width() <= haystack.width(); ++x) {
+            bool same = true;
+            for (int row = 0; row < needle.height() && same; ++row) {
+                same = std::memcmp(haystack.constScanLine(y + row) + x * 4,
+                                   needle.constScanLine(row), rowBytes) == 0;
+            }
+            if (same) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+TEST_F(ProfilePictures, TheScreenShowsEachClientAreaAtItsScreenClientOrigin) {
+    Window.move(37, 23);
+    PlotAndShow();
+    QWindow* handle = Window.windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QDeadlineTimer deadline(5000);
+    while (!handle->isExposed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(handle->isExposed());
+    Window.repaint();
+    // What the screen shows around the window, from the window system.
+    const QRect area = Window.frameGeometry().adjusted(-20, -20, 20, 20);
+    const QImage screen = handle->screen()
+                              ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(screen.isNull());
+    for (TChart* c : All()) {
+        const QPoint found = Find(screen, c->RenderClient());
+        EXPECT_EQ(found + area.topLeft(), c->ScreenClientOrigin());
     }
 }
 
