@@ -4,6 +4,7 @@
 #include <charconv>
 #include <getopt.h>
 #include <sched.h>
+#include <string_view>
 
 namespace batch {
 namespace {
@@ -58,12 +59,13 @@ TArguments ParseArguments(int argc, char** argv) {
             arguments.Version = true;
             return arguments;
         case ':':
-            if (optopt != 0) {
-                throw EUsageError(std::string("option requires an argument -- '") +
-                                  static_cast<char>(optopt) + "'");
+            // glibc sets optopt for a long option too; the word itself tells them apart.
+            if (std::string_view(argv[optind - 1]).substr(0, 2) == "--") {
+                throw EUsageError(std::string("option '") + argv[optind - 1] +
+                                  "' requires an argument");
             }
-            throw EUsageError(std::string("option '") + argv[optind - 1] +
-                              "' requires an argument");
+            throw EUsageError(std::string("option requires an argument -- '") +
+                              static_cast<char>(optopt) + "'");
         default:
             if (optopt != 0) {
                 throw EUsageError(std::string("invalid option -- '") + static_cast<char>(optopt) +
