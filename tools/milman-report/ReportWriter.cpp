@@ -13,12 +13,16 @@ namespace {
 // A chart picture as the 24-bit bitmap that Save's snapshot makes of it.
 std::unique_ptr<platform::TBitmap> PictureBitmap(const QImage& picture) {
     const QImage client = picture.convertToFormat(QImage::Format_RGB32);
-    auto bitmap = std::make_unique<platform::TBitmap>(client.width(), client.height(),
-                                                      platform::TPixelFormat::pf24bit);
-    for (int y = 0; y < client.height(); ++y) {
+    // The sizes are read once: QImage's accessors are out-of-line calls, which
+    // per pixel would cost more than the copy itself.
+    const int width = client.width();
+    const int height = client.height();
+    auto bitmap =
+        std::make_unique<platform::TBitmap>(width, height, platform::TPixelFormat::pf24bit);
+    for (int y = 0; y < height; ++y) {
         const auto* source = reinterpret_cast<const QRgb*>(client.constScanLine(y));
         std::uint8_t* target = bitmap->ScanLine(y);
-        for (int x = 0; x < client.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb pixel = source[x];
             target[3 * x] = static_cast<std::uint8_t>(qBlue(pixel));
             target[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixel));
