@@ -18,6 +18,7 @@ void SetMeans(chart::TChartSeries* series, const std::array<double, profile::kPr
         chart::TColor Color;
     };
     std::vector<TPoint> points;
+    points.reserve(static_cast<std::size_t>(series->Count()));
     for (int i = 0; i < series->Count(); ++i) {
         points.push_back({series->XValue(i), series->Label(i), series->PointColor(i)});
     }

@@ -36,11 +36,11 @@ std::unique_ptr<platform::TBitmap> PictureBitmap(const QImage& picture) {
 void WritePictures(const TReportPictures& pictures, const std::string& general,
                    const std::string& work, const std::string& emotions) {
     gif::TGIFImage image;
-    const std::string* paths[] = {&general, &work, &emotions};
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const std::unique_ptr<platform::TBitmap> bitmap = PictureBitmap(pictures[i]);
+    const std::array<const std::string*, 3> paths = {&general, &work, &emotions};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::unique_ptr<platform::TBitmap> bitmap = PictureBitmap(pictures.at(i));
         image.Assign(bitmap.get());
-        image.SaveToFile(*paths[i]);
+        image.SaveToFile(*paths.at(i));
     }
 }
 

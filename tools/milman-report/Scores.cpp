@@ -231,7 +231,7 @@ std::array<double, profile::kProfileSize> TScoreStatistics::Means() const {
 std::string TScoreStatistics::SummaryCsv() const {
     std::string text(kUtf8Bom);
     text += "score,n,mean,sd,min,median,max\r\n";
-    const auto names = ScoreColumnNames();
+    const auto& names = ScoreColumnNames();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto min = Min(i);
         const auto max = Max(i);
@@ -250,7 +250,7 @@ std::string FormatNumber(double value) {
     if (error != std::errc()) {
         return std::to_string(value);
     }
-    return std::string(buffer, end);
+    return {buffer, end};
 }
 
 } // namespace batch
