@@ -1,0 +1,546 @@
+// The program milman-report run as a user runs it: no display, files compared
+// byte for byte with the program's Save, tables read back and checked against
+// the records, GIF files decoded by giflib.
+#include "platform/TextEncoding.h"
+#include "profile/Charts.h"
+#include "profile/Record.h"
+#include "report/Save.h"
+#include "tests/gif/GifDecode.h"
+#include "tools/milman-report/Scores.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <pty.h>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Every file below `folder`, by relative path, with its bytes.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().lexically_relative(folder).string()] = ReadAll(entry.path());
+        }
+    }
+    return files;
+}
+
+// A record file: the sample with this line 1 (UTF-8) and these scores, in the
+// fixed columns that Open reads.
+std::string RecordText(const std::string& line1, const profile::TMotivationalProfile& p) {
+    profile::TRecordLines lines = profile::SampleRecord();
+    lines[1] = platform::Utf8ToCp1251(line1);
+    for (int k = 0; k < profile::kScaleCount; ++k) {
+        char fields[64];
+        std::snprintf(fields, sizeof fields, "   %3d   %3d   %3d   %3d", p[k], p[k + 7], p[k + 14],
+                      p[k + 21]);
+        lines[static_cast<std::size_t>(k + 8)] = profile::ScaleLabels()[k] + fields;
+    }
+    char emotional[64];
+    std::snprintf(emotional, sizeof emotional, "%4d%4d%4d%4d", p[28], p[29], p[30], p[31]);
+    lines[18] = emotional;
+    return profile::JoinRecordText(lines);
+}
+
+profile::TMotivationalProfile RandomProfile(std::mt19937& random) {
+    std::uniform_int_distribution<int> score(0, 13);
+    profile::TMotivationalProfile p{};
+    for (auto& s : p) {
+        s = score(random);
+    }
+    return p;
+}
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the program in `folder` with no display: DISPLAY and WAYLAND_DISPLAY
+// unset, plus `extraEnvironment` ("NAME=value").
+TRun RunTool(const fs::path& folder, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& extraEnvironment = {}) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+            environment.push_back(entry);
+        }
+    }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<std::string> words = {MILMAN_REPORT_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    const fs::path outPath = folder / ".run-stdout";
+    const fs::path errPath = folder / ".run-stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    TRun run;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Out = ReadAll(outPath);
+    run.Err = ReadAll(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return run;
+}
+
+// Runs the program with its standard streams on a terminal; returns what the
+// terminal showed.
+std::string RunOnTerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {MILMAN_REPORT_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break; // EIO once the program has ended
+        }
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    return shown;
+}
+
+// RFC 4180 rows of a table (after its byte-order mark).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    EXPECT_EQ(text.substr(0, 3), batch::kUtf8Bom);
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 3; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(std::move(field));
+            field.clear();
+            rows.emplace_back();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(rows.back().empty() && field.empty()) << "the last row lacks its CR LF";
+    rows.pop_back();
+    return rows;
+}
+
+class Tool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("milman-report-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+};
+
+const char* const kEndings[] = {".An.rtf", ".Ож.gif", ".Pa.gif", ".ЭП.gif"};
+
+TEST_F(Tool, ReportsAreByteIdenticalToSave) {
+    std::mt19937 random(7);
+    profile::TMotivationalProfile unusual = RandomProfile(random);
+    unusual[0] = 0;
+    unusual[9] = 13;
+    unusual[20] = -1;
+    unusual[30] = 99;
+    WriteAll(folder / "in/11111.Milman.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "in/unusual.Result",
+             RecordText("Код: 42  Имя: Эйнштейн, «Альберт» \"A\"  Дата ПФО: 01.01.2020 0:00:00",
+                        unusual));
+
+    QWidget window;
+    const profile::TProfileCharts charts = profile::CreateProfileCharts(&window);
+    fs::create_directories(folder / "saved");
+    for (const char* base : {"11111.Milman", "unusual"}) {
+        const profile::TLoadedRecord record =
+            profile::LoadRecordFile((folder / "in" / (std::string(base) + ".Result")).string());
+        QStringList shown;
+        for (const std::string& line : record.Lines) {
+            shown << QString::fromStdString(platform::Cp1251ToUtf8(line));
+        }
+        profile::PlotProfile(charts, record.Profile, shown[1]);
+        profile::ShowCharts(charts);
+        report::SaveReport((folder / "saved").string() + "/", record.BaseName, shown, charts);
+    }
+
+    const TRun run = RunTool(folder, {"-o", "out", "in/11111.Milman.Result", "in/unusual.Result"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out, "");
+    for (const char* base : {"11111.Milman", "unusual"}) {
+        for (const char* ending : kEndings) {
+            const std::string name = std::string(base) + ending;
+            const std::string saved = ReadAll(folder / "saved" / name);
+            ASSERT_FALSE(saved.empty()) << name;
+            EXPECT_TRUE(ReadAll(folder / "out" / name) == saved) << name;
+        }
+    }
+}
+
+TEST_F(Tool, TablesHoldTheParsedFieldsAndTheirSummary) {
+    struct TCase {
+        std::string Relative; // under in/
+        std::string Line1;
+        std::string Code, Name, Tested;
+    };
+    const std::vector<TCase> cases = {
+        {"a.Result", "Код: 1  Имя: Иванов И.И.  Дата ПФО: 22.06.2011 10:01:17", "1", "Иванов И.И.",
+         "2011-06-22 10:01:17"},
+        {"b.Result", "Код: 2  Имя: Smith, \"Jo\"  Дата ПФО: 01.02.2003 9:05:06", "2",
+         "Smith, \"Jo\"", "2003-02-01 09:05:06"},
+        {"c.Result", "no identification here, at all", "", "", ""},
+        {"sub/a.Result", "Код: 4  Имя:   Дата ПФО: 31.12.1999 23:59:59", "4", "",
+         "1999-12-31 23:59:59"},
+        {"sub/deeper/z.Result", "Код: 5  Имя: Ёлкин  Дата ПФО: 5.5.2005 5:05:05", "", "", ""},
+        {"z.Result", "", "", "", ""},
+    };
+    // In name order of their relative paths, which is the order of `cases`.
+    std::mt19937 random(2026);
+    std::vector<profile::TMotivationalProfile> profiles;
+    for (const TCase& c : cases) {
+        profiles.push_back(RandomProfile(random));
+        WriteAll(folder / "in" / c.Relative, RecordText(c.Line1, profiles.back()));
+    }
+    WriteAll(folder / "in/notes.txt", "not a record");
+
+    const TRun run = RunTool(folder, {"-j", "2", "-o", "out", "in"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+
+    const auto scores = ParseCsv(ReadAll(folder / "out/scores.csv"));
+    ASSERT_EQ(scores.size(), cases.size() + 1);
+    std::vector<std::string> header = {"file", "code", "name", "tested", "identification"};
+    const auto& names = batch::ScoreColumnNames();
+    header.insert(header.end(), names.begin(), names.end());
+    EXPECT_EQ(scores[0], header);
+    for (std::size_t r = 0; r < cases.size(); ++r) {
+        const std::vector<std::string>& row = scores[r + 1];
+        ASSERT_EQ(row.size(), header.size());
+        EXPECT_EQ(row[0], "in/" + cases[r].Relative);
+        EXPECT_EQ(row[1], cases[r].Code);
+        EXPECT_EQ(row[2], cases[r].Name);
+        EXPECT_EQ(row[3], cases[r].Tested);
+        EXPECT_EQ(row[4], cases[r].Line1);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(row[5 + i], std::to_string(profiles[r][i])) << names[i];
+        }
+        const std::string stem =
+            cases[r].Relative.substr(0, cases[r].Relative.size() - std::string(".Result").size());
+        for (const char* ending : kEndings) {
+            EXPECT_TRUE(fs::is_regular_file(folder / "out" / (stem + ending))) << stem << ending;
+        }
+    }
+
+    const auto summary = ParseCsv(ReadAll(folder / "out/summary.csv"));
+    ASSERT_EQ(summary.size(), names.size() + 1);
+    EXPECT_EQ(summary[0],
+              (std::vector<std::string>{"score", "n", "mean", "sd", "min", "median", "max"}));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::vector<double> values;
+        for (const auto& p : profiles) {
+            values.push_back(p[i]);
+        }
+        std::sort(values.begin(), values.end());
+        const double n = static_cast<double>(values.size());
+        const double mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+        double squares = 0.0;
+        for (double v : values) {
+            squares += (v - mean) * (v - mean);
+        }
+        const std::vector<std::string>& row = summary[i + 1];
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ(row[0], names[i]);
+        EXPECT_EQ(row[1], "6");
+        EXPECT_NEAR(std::stod(row[2]), mean, 1e-12) << names[i];
+        EXPECT_NEAR(std::stod(row[3]), std::sqrt(squares / (n - 1)), 1e-12) << names[i];
+        EXPECT_EQ(std::stod(row[4]), values.front()) << names[i];
+        EXPECT_EQ(std::stod(row[5]), (values[2] + values[3]) / 2) << names[i];
+        EXPECT_EQ(std::stod(row[6]), values.back()) << names[i];
+    }
+}
+
+TEST_F(Tool, BadRecordsAreLeftOutEachWithItsMessage) {
+    std::mt19937 random(3);
+    const std::string good =
+        RecordText("Код: 1  Имя: A  Дата ПФО: 01.01.2001 1:01:01", RandomProfile(random));
+    std::string badField = good;
+    badField.replace(badField.find(profile::ScaleLabels()[2]) + 7, 1, "x");
+    WriteAll(folder / "in/a.Result", good);
+    WriteAll(folder / "in/b.Result", badField);
+    WriteAll(folder / "in/c.Result", "only\r\nthree\r\nlines\r\n");
+    WriteAll(folder / "in/d.Result", good);
+    fs::create_directories(folder / "in/e.Result"); // a folder: not a record, skipped
+
+    const TRun run = RunTool(folder, {"-o", "out", "in", "missing.Result"});
+    EXPECT_EQ(run.Status, 1);
+    const std::string expectedLines[] = {"missing.Result: No such file or directory\n",
+                                         "in/b.Result: ", "in/c.Result"};
+    for (const std::string& expected : expectedLines) {
+        EXPECT_NE(run.Err.find(expected), std::string::npos) << run.Err;
+    }
+    EXPECT_NE(run.Err.find("is not a valid integer value"), std::string::npos) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << run.Err;
+
+    const auto scores = ParseCsv(ReadAll(folder / "out/scores.csv"));
+    ASSERT_EQ(scores.size(), 3u);
+    EXPECT_EQ(scores[1][0], "in/a.Result");
+    EXPECT_EQ(scores[2][0], "in/d.Result");
+    EXPECT_TRUE(fs::exists(folder / "out/d.An.rtf"));
+    EXPECT_FALSE(fs::exists(folder / "out/b.An.rtf"));
+    EXPECT_FALSE(fs::exists(folder / "out/c.An.rtf"));
+    EXPECT_NE(ReadAll(folder / "out/summary.csv").find("\r\nFs,2,"), std::string::npos);
+}
+
+TEST_F(Tool, OutputIsTheSameWhateverTheNumberOfJobs) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = (i % 3 == 0 ? "sub/r" : "r") + std::to_string(i) + ".Result";
+        WriteAll(folder / "in" / name,
+                 RecordText("Код: " + std::to_string(i) + "  Имя: N  Дата ПФО: 01.01.2001 1:01:01",
+                            RandomProfile(random)));
+    }
+    WriteAll(folder / "in/r5.Result", "broken");
+    std::map<std::string, std::string> first;
+    std::string firstErr;
+    for (const char* jobs : {"1", "2", "3"}) {
+        const std::string out = std::string("out") + jobs;
+        const TRun run = RunTool(folder, {"-j", jobs, "-o", out, "in"});
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        const auto files = FolderFiles(folder / out);
+        EXPECT_EQ(files.size(), 8 * 4 + 2 + 3u);
+        if (first.empty()) {
+            first = files;
+            firstErr = run.Err;
+        } else {
+            EXPECT_TRUE(files == first) << "-j " << jobs;
+            EXPECT_EQ(run.Err, firstErr) << "-j " << jobs;
+        }
+    }
+}
+
+TEST_F(Tool, DrawsOffscreenWhateverTheDisplaySettings) {
+    WriteAll(folder / "a.Result", profile::JoinRecordText(profile::SampleRecord()));
+    // No display at all; a display that does not exist; a platform that would need one.
+    const std::vector<std::vector<std::string>> environments = {
+        {}, {"DISPLAY=:4711"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4711"}};
+    for (const auto& environment : environments) {
+        const TRun run = RunTool(folder, {"-o", "out", "a.Result"}, environment);
+        EXPECT_EQ(run.Status, 0) << ::testing::PrintToString(environment) << run.Err;
+        EXPECT_EQ(run.Err, "") << ::testing::PrintToString(environment);
+    }
+}
+
+TEST_F(Tool, GroupProfileIsDrawnAsForOneRespondentWithTheMeans) {
+    std::mt19937 random(5);
+    const profile::TMotivationalProfile a = RandomProfile(random);
+    profile::TMotivationalProfile b{};
+    profile::TMotivationalProfile mean{};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        b[i] = a[i] + (i % 3 == 0 ? 2 : -2 * (a[i] >= 2)); // means stay whole numbers
+        mean[i] = (a[i] + b[i]) / 2;
+        ASSERT_EQ(mean[i] * 2, a[i] + b[i]);
+    }
+    WriteAll(folder / "group/a.Result",
+             RecordText("Код: 1  Имя: A  Дата ПФО: 01.01.2001 1:01:01", a));
+    WriteAll(folder / "group/b.Result",
+             RecordText("Код: 2  Имя: B  Дата ПФО: 01.01.2001 1:01:01", b));
+    // One respondent whose identification line reads as the group's foot line.
+    WriteAll(folder / "one/mean.Result", RecordText("Средние баллы группы, n = 2", mean));
+
+    const TRun group = RunTool(folder, {"-o", "out1", "group"});
+    ASSERT_EQ(group.Status, 0) << group.Err;
+    const TRun one = RunTool(folder, {"-o", "out2", "one/mean.Result"});
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    for (const char* ending : {".Ож.gif", ".Pa.gif", ".ЭП.gif"}) {
+        const std::string picture = ReadAll(folder / "out1" / (std::string("group") + ending));
+        EXPECT_TRUE(picture == ReadAll(folder / "out2" / (std::string("mean") + ending))) << ending;
+        const giftest::TDecoded decoded =
+            giftest::DecodeGif(giftest::Bytes(picture.begin(), picture.end()));
+        EXPECT_TRUE(decoded.Ok) << ending;
+        EXPECT_EQ(decoded.ImageCount, 1) << ending;
+        EXPECT_GT(decoded.Width, 500) << ending;
+    }
+}
+
+TEST_F(Tool, DuplicateReportNamesAreRefusedAndNothingIsOverwritten) {
+    std::mt19937 random(9);
+    const std::string first =
+        RecordText("Код: 1  Имя: First  Дата ПФО: 01.01.2001 1:01:01", RandomProfile(random));
+    WriteAll(folder / "a/x.Result", first);
+    WriteAll(folder / "b/x.Result", RecordText("Код: 2  Имя: Second  Дата ПФО: 01.01.2001 1:01:01",
+                                               RandomProfile(random)));
+    WriteAll(folder / "c/group.Result", first);
+
+    const TRun run = RunTool(folder, {"-o", "out", "a/x.Result", "b/x.Result", "c/group.Result"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("b/x.Result: refused: a/x.Result already takes the report name x"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("c/group.Result: refused"), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadAll(folder / "out/x.An.rtf"), first);
+    const auto scores = ParseCsv(ReadAll(folder / "out/scores.csv"));
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[1][0], "a/x.Result");
+    EXPECT_FALSE(fs::exists(folder / "out/group.An.rtf"));
+}
+
+TEST_F(Tool, NoRecordsFound) {
+    fs::create_directories(folder / "empty/sub");
+    WriteAll(folder / "empty/sub/readme.txt", "nothing here");
+    const TRun run = RunTool(folder, {"-o", "out", "empty"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "milman-report: no results records (*.Result) found\n");
+    EXPECT_FALSE(fs::exists(folder / "out/group.Ож.gif"));
+}
+
+TEST_F(Tool, AnUnusableOutputFolderFailsAtOnceNamingIt) {
+    WriteAll(folder / "a.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "file", "a file where the output folder should be");
+    for (const char* output : {"file", "file/sub"}) {
+        const TRun run = RunTool(folder, {"-o", output, "a.Result"});
+        EXPECT_EQ(run.Status, 1) << output;
+        EXPECT_EQ(run.Err.rfind(
+                      std::string("milman-report: Cannot use output folder ") + output + ": ", 0),
+                  0u)
+            << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    }
+    EXPECT_EQ(ReadAll(folder / "file"), "a file where the output folder should be");
+}
+
+TEST_F(Tool, UsageHelpAndVersion) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{}, {"-j", "0", "x"}, {"--bogus", "x"}, {"x", "-o"}}) {
+        const TRun run = RunTool(folder, words);
+        EXPECT_EQ(run.Status, 2) << ::testing::PrintToString(words);
+        EXPECT_NE(run.Err.find("Try 'milman-report --help' for more information.\n"),
+                  std::string::npos)
+            << run.Err;
+        EXPECT_EQ(run.Out, "");
+    }
+    const TRun help = RunTool(folder, {"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: milman-report [OPTION]... INPUT...\n", 0), 0u) << help.Out;
+    const TRun version = RunTool(folder, {"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out.rfind("milman-report (Milman) ", 0), 0u) << version.Out;
+    EXPECT_FALSE(fs::exists(folder / "Results"));
+}
+
+TEST_F(Tool, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
+    std::mt19937 random(1);
+    for (int i = 0; i < 3; ++i) {
+        WriteAll(folder / "in" / ("r" + std::to_string(i) + ".Result"),
+                 RecordText("x", RandomProfile(random)));
+    }
+    const std::string shown = RunOnTerminal(folder, {"-o", "out", "in"});
+    EXPECT_NE(shown.find("3/3 records, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+    EXPECT_EQ(RunOnTerminal(folder, {"--quiet", "-o", "out", "in"}), "");
+    // Default output folder: Results/ in the current folder.
+    EXPECT_TRUE(fs::exists(folder / "out/r2.An.rtf"));
+    const TRun piped = RunTool(folder, {"in"});
+    EXPECT_EQ(piped.Status, 0);
+    EXPECT_EQ(piped.Err, "");
+    EXPECT_TRUE(fs::exists(folder / "Results/r2.An.rtf"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Test discovery runs this program too, without the test's environment.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

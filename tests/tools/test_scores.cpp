@@ -1,0 +1,162 @@
+// The tables' text: line 1 read into code, name and date, RFC 4180 fields, and
+// the summary statistics against a plain computation over the same scores.
+#include "tools/milman-report/Scores.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using batch::TIdentification;
+
+TEST(Identification, LineOneShapes) {
+    struct TCase {
+        const char* Line;
+        TIdentification Expected;
+    };
+    const TCase cases[] = {
+        {"Код: 11111  Имя: Ковылин-Ярский Т.Н.  Дата ПФО: 22.06.2011 10:01:17",
+         {"11111", "Ковылин-Ярский Т.Н.", "2011-06-22 10:01:17"}},
+        // a one-digit hour, an empty name, a name with a comma and a double space
+        {"Код: 7  Имя:   Дата ПФО: 01.02.2003 9:05:06", {"7", "", "2003-02-01 09:05:06"}},
+        {"Код: A-1  Имя: Петров,  Иван  Дата ПФО: 31.12.1999 23:59:59",
+         {"A-1", "Петров,  Иван", "1999-12-31 23:59:59"}},
+        // other shapes: all three empty
+        {"", {}},
+        {"Результаты ответов на вопросы анкеты", {}},
+        {"Код: 11111  Имя: Иванов", {}},
+        {" Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011 10:01:17", {}},
+        {"Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011", {}},
+        {"Код: 11111  Имя: Иванов  Дата ПФО: 22/06/2011 10:01:17", {}},
+        {"Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011 10:01:17 ", {}},
+    };
+    for (const TCase& c : cases) {
+        const TIdentification id = batch::ParseIdentification(c.Line);
+        EXPECT_EQ(id.Code, c.Expected.Code) << c.Line;
+        EXPECT_EQ(id.Name, c.Expected.Name) << c.Line;
+        EXPECT_EQ(id.Tested, c.Expected.Tested) << c.Line;
+    }
+}
+
+TEST(Csv, FieldsAreQuotedOnlyWhereRfc4180Needs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"Ковылин-Ярский Т.Н.", "Ковылин-Ярский Т.Н."},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"line\nbreak", "\"line\nbreak\""},
+        {"cr\r", "\"cr\r\""},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(batch::CsvField(text), expected) << text;
+    }
+}
+
+TEST(Csv, ScoreColumnNamesAreAsciiIdentifiers) {
+    const auto& names = batch::ScoreColumnNames();
+    EXPECT_EQ(names[0], "gl_ideal_P");
+    EXPECT_EQ(names[6], "gl_ideal_OD");
+    EXPECT_EQ(names[7], "gl_real_P");
+    EXPECT_EQ(names[19], "ws_ideal_DR");
+    EXPECT_EQ(names[27], "ws_real_OD");
+    EXPECT_EQ(names[28], "Ea");
+    EXPECT_EQ(names[31], "Fs");
+    for (const std::string& name : names) {
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        })) << name;
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
+TEST(Csv, NumbersReadBackExactlyWithADecimalPoint) {
+    for (double value : {0.0, 6.0, -3.0, 6.5, 1.0 / 3.0, 2.0 / 3.0, 12.345, 1e-4, 1234567.25}) {
+        const std::string text = batch::FormatNumber(value);
+        EXPECT_EQ(text.find_first_of(",eE"), std::string::npos) << text;
+        EXPECT_EQ(std::stod(text), value) << text;
+    }
+    EXPECT_EQ(batch::FormatNumber(6.0), "6");
+    EXPECT_EQ(batch::FormatNumber(6.5), "6.5");
+}
+
+// Statistics the plain way: sort a copy, sum it, sum the squared deviations.
+struct TPlain {
+    double Mean, Sd, Median;
+    int Min, Max;
+};
+TPlain PlainStatistics(std::vector<int> values) {
+    std::sort(values.begin(), values.end());
+    const auto n = static_cast<double>(values.size());
+    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+    double squares = 0.0;
+    for (int v : values) {
+        squares += (v - mean) * (v - mean);
+    }
+    const std::size_t half = values.size() / 2;
+    const double median =
+        values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+    return {mean, values.size() > 1 ? std::sqrt(squares / (n - 1)) : NAN, median, values.front(),
+            values.back()};
+}
+
+TEST(Summary, EqualsAPlainComputation) {
+    std::mt19937 random(20260612);
+    for (std::size_t groupSize : {1u, 2u, 3u, 10u, 101u}) {
+        std::uniform_int_distribution<int> score(-2, 15);
+        batch::TScoreStatistics statistics;
+        std::vector<std::vector<int>> columns(profile::kProfileSize);
+        for (std::size_t r = 0; r < groupSize; ++r) {
+            profile::TMotivationalProfile p{};
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                p[i] = score(random);
+                columns[i].push_back(p[i]);
+            }
+            statistics.Add(p);
+        }
+        ASSERT_EQ(statistics.Count(), groupSize);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const TPlain plain = PlainStatistics(columns[i]);
+            EXPECT_NEAR(*statistics.Mean(i), plain.Mean, 1e-12);
+            EXPECT_DOUBLE_EQ(*statistics.Median(i), plain.Median);
+            EXPECT_EQ(*statistics.Min(i), plain.Min);
+            EXPECT_EQ(*statistics.Max(i), plain.Max);
+            if (groupSize > 1) {
+                EXPECT_NEAR(*statistics.Sd(i), plain.Sd, 1e-12);
+            } else {
+                EXPECT_FALSE(statistics.Sd(i).has_value());
+            }
+        }
+    }
+}
+
+TEST(Summary, TextOfAKnownGroup) {
+    // Three records: every score 1, 2 and 4 in turn; then the emotional ones 5, 5, 5.
+    batch::TScoreStatistics statistics;
+    for (int v : {1, 2, 4}) {
+        profile::TMotivationalProfile p{};
+        p.fill(v);
+        p[28] = 5;
+        statistics.Add(p);
+    }
+    const std::string text = statistics.SummaryCsv();
+    ASSERT_EQ(text.substr(0, 3), batch::kUtf8Bom);
+    EXPECT_NE(text.find("\xEF\xBB\xBFscore,n,mean,sd,min,median,max\r\n"
+                        "gl_ideal_P,3,2.3333333333333335,1.5275252316519465,1,2,4\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nEa,3,5,0,5,5,5\r\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + profile::kProfileSize);
+
+    const std::string empty = batch::TScoreStatistics().SummaryCsv();
+    EXPECT_NE(empty.find("\r\ngl_ideal_P,0,,,,,\r\n"), std::string::npos) << empty;
+}
+
+} // namespace

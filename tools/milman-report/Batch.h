@@ -1,0 +1,36 @@
+// The batch run: every record read, its charts drawn and its report written,
+// then the scores table, its summary and the group profile.
+#pragma once
+
+#include "platform/Exceptions.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace batch {
+
+struct TBatchSettings {
+    std::string OutputFolder;
+    int Jobs = 1;
+    bool Progress = false; // a self-updating progress line on `messages`
+    std::vector<std::string> Inputs;
+};
+
+// The output folder cannot be created or written; the message names it and
+// the reason.
+class EOutputFolderError : public platform::Exception {
+    using Exception::Exception;
+};
+
+// Creates the output folder when missing and checks that a file can be
+// created in it. Fails with EOutputFolderError.
+void PrepareOutputFolder(const std::string& folder);
+
+// Runs the batch; needs a QApplication on this thread, which draws the charts.
+// One line on `messages` per record left out. Returns the exit status: 0 when
+// every record was reported, 1 when any was left out or none was found. Fails
+// with EOutputFolderError before reading any record.
+int RunBatch(const TBatchSettings& settings, std::FILE* messages);
+
+} // namespace batch

@@ -1,0 +1,34 @@
+// The records named on the command line: explicit .Result files and every
+// *.Result below a folder, each with the place its report takes in the output
+// folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace batch {
+
+struct TInputRecord {
+    std::string Path; // as named, or the folder as named joined with the relative path
+    // Where the report goes, relative to the output folder and without the
+    // report's endings: "sub/x" for a record "sub/x.Result" found under a folder,
+    // "x" for an explicit file ".../x.Result".
+    std::string OutputStem;
+};
+
+struct TInputList {
+    std::vector<TInputRecord> Records; // in command-line order, a folder's in name order
+    // One line per input that cannot be used: it names the input and the reason.
+    std::vector<std::string> Refused;
+};
+
+// The output stem that the group profile takes; no record may take it too.
+inline constexpr const char* kGroupStem = "group";
+
+// Expands the inputs. A folder contributes every regular file whose name ends
+// in ".Result", in it and below, sorted by relative path (byte order). An input
+// that does not exist, that is neither a regular file nor a folder, or whose
+// output stem an earlier record already takes, is refused and left out.
+TInputList EnumerateInputs(const std::vector<std::string>& inputs);
+
+} // namespace batch

@@ -1,0 +1,28 @@
+// Writing a report set: the text and the three chart pictures as GIF files,
+// byte for byte what Save writes. Thread-safe: each call has its own GIF image.
+#pragma once
+
+#include "report/Save.h"
+#include "tools/milman-report/ChartPictures.h"
+
+#include <string>
+
+namespace batch {
+
+struct TRecordReport {
+    std::string Text; // Windows-1251 bytes, CR LF after each line
+    TReportPictures Pictures;
+};
+
+// The report text of a record: its lines as Save takes them from the text
+// panel after Open.
+std::string RecordReportText(const profile::TRecordLines& lines);
+
+// Writes the four files of one record, each replacing its target only when
+// complete. Fails with the platform's exception naming the file at fault.
+void WriteRecordReport(const report::TReportPaths& paths, const TRecordReport& report);
+
+// Writes group.Ож.gif, group.Pa.gif and group.ЭП.gif into `folder` (ends in '/').
+void WriteGroupPictures(const std::string& folder, const TReportPictures& pictures);
+
+} // namespace batch

@@ -1,0 +1,256 @@
+#include "tools/milman-report/Scores.h"
+
+#include "platform/TextEncoding.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace batch {
+namespace {
+
+constexpr std::string_view kCodeLabel = "Код: ";
+constexpr std::string_view kNameLabel = "  Имя: ";
+constexpr std::string_view kTestedLabel = "  Дата ПФО: ";
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "DD.MM.YYYY hh:mm:ss" (the hour may have one digit) as "YYYY-MM-DD hh:mm:ss";
+// nullopt for any other text.
+std::optional<std::string> IsoDateTime(std::string_view text) {
+    if (text.size() < 18 || text[2] != '.' || text[5] != '.' || text[10] != ' ') {
+        return std::nullopt;
+    }
+    const std::string_view day = text.substr(0, 2);
+    const std::string_view month = text.substr(3, 2);
+    const std::string_view year = text.substr(6, 4);
+    std::string_view time = text.substr(11);
+    if (time.size() == 7) {
+        // one-digit hour
+    } else if (time.size() != 8) {
+        return std::nullopt;
+    }
+    const std::size_t firstColon = time.size() - 6;
+    if (time[firstColon] != ':' || time[firstColon + 3] != ':') {
+        return std::nullopt;
+    }
+    const std::string_view hour = time.substr(0, firstColon);
+    const std::string_view minute = time.substr(firstColon + 1, 2);
+    const std::string_view second = time.substr(firstColon + 4, 2);
+    if (!AllDigits(day) || !AllDigits(month) || !AllDigits(year) || !AllDigits(hour) ||
+        !AllDigits(minute) || !AllDigits(second)) {
+        return std::nullopt;
+    }
+    std::string iso;
+    iso.append(year).append("-").append(month).append("-").append(day).append(" ");
+    if (hour.size() == 1) {
+        iso += '0';
+    }
+    iso.append(hour).append(":").append(minute).append(":").append(second);
+    return iso;
+}
+
+std::string OptionalNumber(const std::optional<double>& value) {
+    return value ? FormatNumber(*value) : std::string();
+}
+
+} // namespace
+
+const std::array<std::string, profile::kProfileSize>& ScoreColumnNames() {
+    static const std::array<std::string, profile::kProfileSize> names = [] {
+        constexpr std::array<std::string_view, 4> kParts = {"gl_ideal_", "gl_real_", "ws_ideal_",
+                                                            "ws_real_"};
+        constexpr std::array<std::string_view, profile::kScaleCount> kScales = {"P", "K",  "S", "O",
+                                                                                "D", "DR", "OD"};
+        std::array<std::string, profile::kProfileSize> all;
+        std::size_t i = 0;
+        for (std::string_view part : kParts) {
+            for (std::string_view scale : kScales) {
+                all[i++] = std::string(part) + std::string(scale);
+            }
+        }
+        for (std::string_view emotional : {"Ea", "Es", "Fa", "Fs"}) {
+            all[i++] = std::string(emotional);
+        }
+        return all;
+    }();
+    return names;
+}
+
+TIdentification ParseIdentification(std::string_view line) {
+    if (line.substr(0, kCodeLabel.size()) != kCodeLabel) {
+        return {};
+    }
+    const std::size_t nameAt = line.find(kNameLabel, kCodeLabel.size());
+    const std::size_t testedAt = line.rfind(kTestedLabel);
+    if (nameAt == std::string_view::npos || testedAt == std::string_view::npos ||
+        testedAt < nameAt + kNameLabel.size()) {
+        return {};
+    }
+    const std::optional<std::string> tested =
+        IsoDateTime(line.substr(testedAt + kTestedLabel.size()));
+    if (!tested) {
+        return {};
+    }
+    TIdentification id;
+    id.Code = std::string(line.substr(kCodeLabel.size(), nameAt - kCodeLabel.size()));
+    id.Name =
+        std::string(line.substr(nameAt + kNameLabel.size(), testedAt - nameAt - kNameLabel.size()));
+    id.Tested = *tested;
+    return id;
+}
+
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') {
+            quoted += '"';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string ScoresHeader() {
+    std::string header = "file,code,name,tested,identification";
+    for (const std::string& name : ScoreColumnNames()) {
+        header += ',';
+        header += name;
+    }
+    header += "\r\n";
+    return header;
+}
+
+std::string ScoresRow(const std::string& recordFile, const profile::TRecordLines& lines,
+                      const profile::TMotivationalProfile& profile) {
+    const std::string identification = platform::Cp1251ToUtf8(lines.at(1));
+    const TIdentification id = ParseIdentification(identification);
+    std::string row = CsvField(recordFile);
+    for (const std::string* field : {&id.Code, &id.Name, &id.Tested, &identification}) {
+        row += ',';
+        row += CsvField(*field);
+    }
+    for (std::int32_t score : profile) {
+        row += ',';
+        row += std::to_string(score);
+    }
+    row += "\r\n";
+    return row;
+}
+
+void TScoreStatistics::Add(const profile::TMotivationalProfile& profile) {
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        ++histograms_[i][profile[i]];
+    }
+    ++count_;
+}
+
+std::optional<double> TScoreStatistics::Mean(std::size_t column) const {
+    if (count_ == 0) {
+        return std::nullopt;
+    }
+    double sum = 0.0;
+    for (const auto& [value, count] : histograms_.at(column)) {
+        sum += static_cast<double>(value) * static_cast<double>(count);
+    }
+    return sum / static_cast<double>(count_);
+}
+
+std::optional<double> TScoreStatistics::Sd(std::size_t column) const {
+    if (count_ < 2) {
+        return std::nullopt;
+    }
+    const double mean = *Mean(column);
+    double squares = 0.0;
+    for (const auto& [value, count] : histograms_.at(column)) {
+        const double deviation = static_cast<double>(value) - mean;
+        squares += deviation * deviation * static_cast<double>(count);
+    }
+    return std::sqrt(squares / static_cast<double>(count_ - 1));
+}
+
+std::optional<double> TScoreStatistics::Median(std::size_t column) const {
+    if (count_ == 0) {
+        return std::nullopt;
+    }
+    // The values at the 0-based ranks (n-1)/2 and n/2: one value for odd n, the
+    // two middle ones for even n.
+    const std::size_t lowRank = (count_ - 1) / 2;
+    const std::size_t highRank = count_ / 2;
+    std::optional<std::int32_t> low;
+    std::optional<std::int32_t> high;
+    std::size_t seen = 0;
+    for (const auto& [value, count] : histograms_.at(column)) {
+        seen += count;
+        if (!low && seen > lowRank) {
+            low = value;
+        }
+        if (seen > highRank) {
+            high = value;
+            break;
+        }
+    }
+    return (static_cast<double>(*low) + static_cast<double>(*high)) / 2.0;
+}
+
+std::optional<std::int32_t> TScoreStatistics::Min(std::size_t column) const {
+    if (count_ == 0) {
+        return std::nullopt;
+    }
+    return histograms_.at(column).begin()->first;
+}
+
+std::optional<std::int32_t> TScoreStatistics::Max(std::size_t column) const {
+    if (count_ == 0) {
+        return std::nullopt;
+    }
+    return histograms_.at(column).rbegin()->first;
+}
+
+std::array<double, profile::kProfileSize> TScoreStatistics::Means() const {
+    std::array<double, profile::kProfileSize> means{};
+    for (std::size_t i = 0; i < means.size(); ++i) {
+        means[i] = Mean(i).value_or(0.0);
+    }
+    return means;
+}
+
+std::string TScoreStatistics::SummaryCsv() const {
+    std::string text(kUtf8Bom);
+    text += "score,n,mean,sd,min,median,max\r\n";
+    const auto& names = ScoreColumnNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto min = Min(i);
+        const auto max = Max(i);
+        text += names[i] + "," + std::to_string(count_) + "," + OptionalNumber(Mean(i)) + "," +
+                OptionalNumber(Sd(i)) + "," + (min ? std::to_string(*min) : std::string()) + "," +
+                OptionalNumber(Median(i)) + "," + (max ? std::to_string(*max) : std::string()) +
+                "\r\n";
+    }
+    return text;
+}
+
+std::string FormatNumber(double value) {
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (error != std::errc()) {
+        return std::to_string(value);
+    }
+    return {buffer, end};
+}
+
+} // namespace batch

@@ -1,0 +1,62 @@
+#include "tools/milman-report/WorkPool.h"
+
+namespace batch {
+
+TWorkPool::TWorkPool(int workers) {
+    for (int i = 0; i < workers; ++i) {
+        workers_.emplace_back([this] { WorkerLoop(); });
+    }
+}
+
+TWorkPool::~TWorkPool() {
+    Help([this] { return tasks_.empty(); });
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
+
+void TWorkPool::Enqueue(std::function<void()> task) {
+    {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    queued_.notify_one();
+}
+
+void TWorkPool::Help(const std::function<bool()>& ready) {
+    std::unique_lock lock(mutex_);
+    while (!ready()) {
+        if (tasks_.empty()) {
+            finished_.wait(lock);
+            continue;
+        }
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+    }
+}
+
+void TWorkPool::WorkerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) {
+            return; // stopping, and nothing left
+        }
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        finished_.notify_all();
+    }
+}
+
+} // namespace batch

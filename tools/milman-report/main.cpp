@@ -1,0 +1,64 @@
+// milman-report [-o DIR] [-j N] [--quiet] INPUT...: the reports of many results
+// records at once, drawn offscreen, with a scores table, its summary and the
+// group profile.
+#include "tools/milman-report/Arguments.h"
+#include "tools/milman-report/Batch.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+// Qt's debug and warning notes (a missing runtime folder, and the like) are no
+// business of the user of a command-line tool; its own messages stay the only
+// lines on standard error. Critical and fatal ones still show.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
+                     const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "milman-report: %s\n", message.toLocal8Bit().constData());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    batch::TArguments arguments;
+    try {
+        arguments = batch::ParseArguments(argc, argv);
+    } catch (const batch::EUsageError& e) {
+        std::fprintf(stderr,
+                     "milman-report: %s\nTry 'milman-report --help' for more information.\n",
+                     e.what());
+        return 2;
+    }
+    if (arguments.Help) {
+        std::fputs(batch::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (arguments.Version) {
+        std::fputs(batch::VersionText().c_str(), stdout);
+        return 0;
+    }
+
+    // All drawing happens off the screen: no display is needed or used.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietQtMessages);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+
+    batch::TBatchSettings settings;
+    settings.OutputFolder = arguments.OutputFolder;
+    settings.Jobs = arguments.Jobs > 0 ? arguments.Jobs : batch::AvailableCores();
+    settings.Progress = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
+    settings.Inputs = arguments.Inputs;
+    try {
+        return batch::RunBatch(settings, stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "milman-report: %s\n", e.what());
+        return 1;
+    }
+}
