@@ -144,7 +144,7 @@ QString FormatAxisNumber(double value) {
     }
     const auto thousandths = static_cast<std::uint64_t>(scaled);
     std::uint64_t whole = thousandths / 1000;
-    unsigned fraction = static_cast<unsigned>(thousandths % 1000);
+    const auto fraction = static_cast<unsigned>(thousandths % 1000);
 
     QString digits = QString::number(whole);
     QString grouped;

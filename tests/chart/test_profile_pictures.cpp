@@ -304,11 +304,11 @@ QPoint Find(const QImage& haystack, const QImage& needle) {
                                    needle.constScanLine(row), rowBytes) == 0;
             }
             if (same) {
-                return QPoint(x, y);
+                return {x, y};
             }
         }
     }
-    return QPoint(-1, -1);
+    return {-1, -1};
 }
 
 TEST_F(ProfilePictures, TheScreenShowsEachClientAreaAtItsScreenClientOrigin) {
