@@ -1,13 +1,13 @@
 #include "gif/Lzw.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Graphic.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace gif {
 namespace {
@@ -38,7 +38,10 @@ constexpr std::uint32_t kLastCode = 4094;
 // inside a run the encoder finds how many pixels repeat v and jumps straight
 // to the longest string that they and the table allow, instead of walking the
 // strings one pixel at a time. TopCode[v] is the code of the longest one, so
-// that any new string can tell cheaply whether it lengthens that list.
+// that any new string can tell cheaply whether it lengthens that list. The
+// string of v alone is v itself and is not listed: a value that never repeats
+// leaves its part of RunCode untouched, so a picture of a dozen colours touches
+// a dozen of its pages, not one per possible value.
 constexpr int kSlotBits = 13;
 constexpr std::uint32_t kSlotCount = 1u << kSlotBits;
 constexpr std::uint32_t kSlotMask = kSlotCount - 1;
@@ -51,7 +54,7 @@ struct TStringTable {
     std::uint32_t LastChild[kCodeCount];
     std::uint32_t RunTop[kPixelValues];
     std::uint32_t TopCode[kPixelValues];
-    // Code of v repeated k times at [v * kCodeCount + k], 1 <= k <= RunTop[v].
+    // Code of v repeated k times at [v * kCodeCount + k], 2 <= k <= RunTop[v].
     // Only the entries up to RunTop[v] are ever read, so the array is left
     // uninitialised and its pages are touched only as runs grow.
     std::uint16_t RunCode[kPixelValues * kCodeCount];
@@ -62,8 +65,11 @@ struct TStringTable {
         for (std::uint32_t v = 0; v < rootCodes && v < kPixelValues; ++v) {
             RunTop[v] = 1;
             TopCode[v] = v;
-            RunCode[v * kCodeCount + 1] = static_cast<std::uint16_t>(v);
         }
+    }
+    // The code of v repeated length (1 <= length <= RunTop[v]) times.
+    std::uint32_t RunString(std::uint32_t v, std::uint32_t length) const {
+        return length == 1 ? v : RunCode[v * kCodeCount + length];
     }
 };
 
@@ -72,35 +78,48 @@ inline std::uint32_t SlotOf(std::uint32_t key) {
 }
 
 // The table of a thread is kept between calls so that its pages are touched
-// only once; a call made while the table is busy (a progress handler that
-// encodes another picture) gets a table of its own.
-struct TTableLease {
+// only once; a call made while that table is busy (a progress handler that
+// encodes another picture) gets a table of its own. The tables are left
+// uninitialised: Clear sets what is read.
+class TTableLease {
+public:
     TTableLease() {
-        thread_local std::unique_ptr<TStringTable> cached;
-        thread_local bool busy = false;
-        if (!busy) {
-            if (!cached) {
-                cached.reset(new TStringTable); // not value-initialised: see RunCode
-            }
-            table = cached.get();
-            busyFlag = &busy;
-            busy = true;
-        } else {
-            own.reset(new TStringTable);
-            table = own.get();
+        TThreadTable& kept = Kept();
+        if (kept.Busy) {
+            own_ = std::make_unique_for_overwrite<TStringTable>();
+            table_ = own_.get();
+            return;
         }
+        if (!kept.Table) {
+            kept.Table = std::make_unique_for_overwrite<TStringTable>();
+        }
+        kept.Busy = true;
+        borrowed_ = &kept;
+        table_ = kept.Table.get();
     }
     ~TTableLease() {
-        if (busyFlag != nullptr) {
-            *busyFlag = false;
+        if (borrowed_ != nullptr) {
+            borrowed_->Busy = false;
         }
     }
     TTableLease(const TTableLease&) = delete;
     TTableLease& operator=(const TTableLease&) = delete;
 
-    TStringTable* table = nullptr;
-    std::unique_ptr<TStringTable> own;
-    bool* busyFlag = nullptr;
+    TStringTable& Table() const { return *table_; }
+
+private:
+    struct TThreadTable {
+        std::unique_ptr<TStringTable> Table;
+        bool Busy = false;
+    };
+    static TThreadTable& Kept() {
+        thread_local TThreadTable kept;
+        return kept;
+    }
+
+    TStringTable* table_ = nullptr;
+    std::unique_ptr<TStringTable> own_;
+    TThreadTable* borrowed_ = nullptr;
 };
 
 // Packs codes least significant bit first into a continuous bit stream and
@@ -304,7 +323,7 @@ public:
                                                             static_cast<std::uint8_t>(v));
                 runLength += static_cast<std::uint32_t>(repeats);
                 p += repeats;
-                current = t.RunCode[v * kCodeCount + runLength];
+                current = t.RunString(v, runLength);
                 if (p == end) {
                     return false;
                 }
@@ -417,43 +436,22 @@ private:
     std::uint32_t runPixel_ = 0;
 };
 
-// Spreads a row of 1- or 4-bit pixels into one byte per pixel.
-void UnpackRow(const std::uint8_t* row, int bits, std::int64_t width, std::uint8_t* pixels) {
-    if (bits == 4) {
-        for (std::int64_t x = 0; x < width; ++x) {
-            const std::uint8_t b = row[x >> 1];
-            pixels[x] = static_cast<std::uint8_t>((x & 1) != 0 ? (b & 0x0F) : (b >> 4));
-        }
-    } else {
-        for (std::int64_t x = 0; x < width; ++x) {
-            pixels[x] = static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
-        }
-    }
-}
-
 std::uint8_t PercentDone(int row, int height) {
     // Interlaced order can step past the last row, which would give more than 100.
     const double percent = static_cast<double>(row) / height * 100.0;
     return percent >= 100.0 ? 100 : static_cast<std::uint8_t>(percent);
 }
 
-void Encode(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
-            bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress) {
-    const int bits = header.biBitCount;
-    const int initialWidth = std::max(bits + 1, 3);
-    const std::int64_t width = header.biWidth;
-    const int height = header.biHeight;
-    const std::int64_t stride = platform::BmpStride(width, bits);
+void Encode(platform::TStream& destination, const TIndexedPicture& picture, bool interlaced,
+            const TLzwProgress& progress) {
+    const int initialWidth = std::max(picture.BitsPerPixel + 1, 3);
+    const std::int64_t width = picture.Width;
+    const int height = picture.Height;
 
     TTableLease lease;
-    std::vector<std::uint8_t> unpacked;
-    if (bits != 8 && width > 0) {
-        unpacked.resize(static_cast<std::size_t>(width));
-    }
-
     destination.WriteByte(static_cast<std::uint8_t>(initialWidth - 1));
     TCodePacker packer(destination, initialWidth);
-    TLzwCoder coder(*lease.table, packer, initialWidth);
+    TLzwCoder coder(lease.Table(), packer, initialWidth);
     packer.Pack(coder.ClearCode());
 
     if (progress) {
@@ -463,14 +461,7 @@ void Encode(platform::TStream& destination, const platform::TBitmapInfoHeader& h
     int pass = 0;
     while (row < height) {
         if (width > 0) {
-            const std::uint8_t* stored =
-                rows + (static_cast<std::int64_t>(height) - 1 - row) * stride;
-            if (bits == 8) {
-                coder.Feed(stored, width);
-            } else {
-                UnpackRow(stored, bits, width, unpacked.data());
-                coder.Feed(unpacked.data(), width);
-            }
+            coder.Feed(picture.Row(row), width);
         }
         row = interlaced ? NextInterlacedRow(row, height, pass) : row + 1;
         if (progress) {
@@ -479,6 +470,20 @@ void Encode(platform::TStream& destination, const platform::TBitmapInfoHeader& h
         }
     }
     coder.Finish();
+}
+
+// Spreads rows of 1- or 4-bit pixels into one byte per pixel, the first
+// pixel in the high bits of a byte.
+void UnpackRows(const std::uint8_t* rows, std::int64_t stride, int bits, TIndexedPicture& picture) {
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* row = rows + (std::int64_t{picture.Height} - 1 - y) * stride;
+        std::uint8_t* pixels = picture.MutableRow(y);
+        for (std::int32_t x = 0; x < picture.Width; ++x) {
+            pixels[x] = bits == 4 ? static_cast<std::uint8_t>((x & 1) != 0 ? (row[x >> 1] & 0x0F)
+                                                                           : (row[x >> 1] >> 4))
+                                  : static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+        }
+    }
 }
 
 } // namespace
@@ -511,11 +516,11 @@ int NextInterlacedRow(int row, int height, int& pass) {
     }
 }
 
-void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
-                   bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress) {
+void LzwEncode(platform::TStream& destination, const TIndexedPicture& picture, bool interlaced,
+               const TLzwProgress& progress) {
     try {
         try {
-            Encode(destination, header, interlaced, rows, progress);
+            Encode(destination, picture, interlaced, progress);
         } catch (const std::bad_alloc&) {
             throw platform::EOutOfMemory();
         }
@@ -533,6 +538,26 @@ void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHe
     if (progress) {
         progress(TProgressStage::psEnding, 100, std::string());
     }
+}
+
+void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
+                   bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress) {
+    const int bits = header.biBitCount;
+    const std::int64_t stride = platform::BmpStride(header.biWidth, bits);
+    TIndexedPicture picture;
+    if (bits == 8) {
+        const std::int64_t top = header.biHeight > 0 ? header.biHeight - 1 : 0;
+        picture.View(rows + top * stride, -stride, header.biWidth, header.biHeight);
+    } else {
+        try {
+            picture.Allocate(header.biWidth, header.biHeight);
+        } catch (const std::bad_alloc&) {
+            throw platform::EOutOfMemory();
+        }
+        UnpackRows(rows, stride, bits, picture);
+    }
+    picture.BitsPerPixel = bits;
+    LzwEncode(destination, picture, interlaced, progress);
 }
 
 } // namespace gif
