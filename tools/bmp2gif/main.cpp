@@ -15,9 +15,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const auto bitmap = tools::ReadImageFile(argv[1]);
+        const tools::TImageFile input(argv[1]);
         gif::TGIFImage image;
-        image.Assign(bitmap.get());
+        if (const gif::TPixelRows* rows = input.TrueColorRows()) {
+            image.AssignRows(*rows); // read where they lie in the file
+        } else {
+            image.Assign(input.ToBitmap().get());
+        }
         image.SaveToFile(argv[2]);
     } catch (const std::exception& e) {
         std::string message = e.what();
