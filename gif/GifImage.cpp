@@ -507,7 +507,9 @@ void TGIFImage::AssignRows(const TPixelRows& rows) {
     FrameList.push_back(std::make_unique<TGIFFrame>(this));
     ActiveFrameIndex = 0;
     FormatVersion = 1;
-    FrameList.back()->EncodeFromRows(rows);
+    if (rows.Width > 0 && rows.Height > 0) {
+        FrameList.back()->EncodeFromRows(rows);
+    }
     FitScreenToFrames();
     Changed();
 }

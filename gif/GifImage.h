@@ -189,6 +189,7 @@ public:
     // The picture of rows becomes the image's one frame, as Assign of a bitmap
     // holding it would make it, but encoded at once: the frame keeps the
     // compressed data and no bitmap, and the rows are free after the call.
+    // Rows of no pixels give an empty frame, as an empty bitmap does.
     void AssignRows(const TPixelRows& rows);
     // Adds a frame holding graphic and returns its index, the new active frame.
     virtual std::int32_t AppendFrame(const platform::TGraphic* graphic);

@@ -2,13 +2,11 @@
 
 #include "chart/Chart.h"
 #include "gif/GifImage.h"
-#include "platform/Bitmap.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 
 #include <QCoreApplication>
 #include <QImage>
-#include <cstring>
 
 namespace report {
 
@@ -26,21 +24,22 @@ std::string ReportText(const QStringList& lines) {
     return text;
 }
 
-std::unique_ptr<platform::TBitmap> SnapshotChart(const chart::TChart& chart) {
-    const QImage client = chart.RenderClient().convertToFormat(QImage::Format_RGB32);
-    auto bitmap = std::make_unique<platform::TBitmap>(client.width(), client.height(),
-                                                      platform::TPixelFormat::pf24bit);
-    for (int y = 0; y < client.height(); ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(client.constScanLine(y));
-        std::uint8_t* target = bitmap->ScanLine(y);
-        for (int x = 0; x < client.width(); ++x) {
-            const QRgb pixel = source[x];
-            target[3 * x] = static_cast<std::uint8_t>(qBlue(pixel));
-            target[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixel));
-            target[3 * x + 2] = static_cast<std::uint8_t>(qRed(pixel));
-        }
+gif::TPixelRows TChartSnapshot::Rows() const {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32 pixels are read as blue, green, red");
+    const int height = Image.height();
+    if (height == 0 || Image.width() == 0) {
+        return {}; // an empty picture
     }
-    return bitmap;
+    return {Image.constScanLine(height - 1),
+            -static_cast<std::ptrdiff_t>(Image.bytesPerLine()),
+            Image.width(),
+            height,
+            4,
+            gif::TChannelOrder::BlueGreenRed};
+}
+
+TChartSnapshot SnapshotChart(const chart::TChart& chart) {
+    return {chart.RenderClient().convertToFormat(QImage::Format_RGB32)};
 }
 
 void SaveReport(const std::string& resultsFolder, const std::string& baseName,
@@ -62,8 +61,8 @@ void SaveReport(const std::string& resultsFolder, const std::string& baseName,
         {charts.ChartE, &paths.Emotions},
     };
     for (const auto& [chart, path] : snapshots) {
-        const std::unique_ptr<platform::TBitmap> bitmap = SnapshotChart(*chart);
-        image.Assign(bitmap.get());
+        const TChartSnapshot snapshot = SnapshotChart(*chart);
+        image.AssignRows(snapshot.Rows());
         image.SaveToFile(*path);
     }
 }

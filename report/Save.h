@@ -2,17 +2,16 @@
 // into the Results folder under the output base name.
 #pragma once
 
+#include "gif/PixelRows.h"
 #include "profile/Charts.h"
 
+#include <QImage>
 #include <QStringList>
 #include <memory>
 #include <string>
 
 namespace chart {
 class TChart;
-}
-namespace platform {
-class TBitmap;
 }
 
 namespace report {
@@ -30,8 +29,14 @@ TReportPaths ReportPaths(const std::string& resultsFolder, const std::string& ba
 // The text panel's lines as Windows-1251 bytes, CR LF after each line.
 std::string ReportText(const QStringList& lines);
 
-// The chart's client area exactly as the screen shows it, as a 24-bit bitmap.
-std::unique_ptr<platform::TBitmap> SnapshotChart(const chart::TChart& chart);
+// A chart's client area exactly as the screen shows it, in 32-bit rows that the
+// GIF encoder reads where they lie.
+struct TChartSnapshot {
+    QImage Image; // QImage::Format_RGB32
+    // Image's rows for the encoder: blue, green, red, unused; bottom row first.
+    gif::TPixelRows Rows() const;
+};
+TChartSnapshot SnapshotChart(const chart::TChart& chart);
 
 // Writes the report text, lets pending events run once so the window is
 // repainted, then writes the three chart snapshots with one GIF image. Each
