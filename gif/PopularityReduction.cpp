@@ -292,7 +292,7 @@ struct TRowRecord {
         if (NumbersCapacity < wanted) {
             Numbers.reset();
             NumbersCapacity = 0;
-            Numbers.reset(new std::uint32_t[wanted]);
+            Numbers = std::make_unique_for_overwrite<std::uint32_t[]>(wanted);
             NumbersCapacity = wanted;
         }
         if (NumbersCapacity - NumbersUsed < static_cast<std::size_t>(width)) {

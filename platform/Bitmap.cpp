@@ -19,7 +19,7 @@ namespace {
     throw EInvalidGraphic(std::string(SInvalidBitmap) + ": " + reason);
 }
 
-TBitmapImage* NewImage(std::int32_t width, std::int32_t height, TPixelFormat format) {
+TSharedRef<TBitmapImage> NewImage(std::int32_t width, std::int32_t height, TPixelFormat format) {
     const int bits = TBitmap::BitsPerPixel(format);
     if (bits == 0) {
         throw EInvalidGraphicOperation("Unsupported pixel format");
@@ -27,7 +27,7 @@ TBitmapImage* NewImage(std::int32_t width, std::int32_t height, TPixelFormat for
     if (width < 0 || height < 0) {
         throw EInvalidGraphicOperation("Invalid bitmap size");
     }
-    auto image = std::make_unique<TBitmapImage>();
+    TSharedRef<TBitmapImage> image = MakeShared<TBitmapImage>();
     image->Width = width;
     image->Height = height;
     image->Format = format;
@@ -43,7 +43,7 @@ TBitmapImage* NewImage(std::int32_t width, std::int32_t height, TPixelFormat for
     if (bits <= 8) {
         image->Palette = DefaultPalette(bits);
     }
-    return image.release();
+    return image;
 }
 
 int NearestIndex(const std::vector<TRGBQuad>& palette, std::uint8_t b, std::uint8_t g,
@@ -234,7 +234,7 @@ int TBitmap::BitsPerPixel(TPixelFormat format) {
 
 void TBitmap::Assign(const TPersistent* source) {
     if (source == nullptr) {
-        image_.Reset(NewImage(0, 0, image_->Format));
+        image_ = NewImage(0, 0, image_->Format);
         Changed();
         return;
     }
@@ -254,7 +254,7 @@ void TBitmap::Assign(const TPersistent* source) {
 
 void TBitmap::Unshare() {
     if (image_->RefCount() > 1) {
-        auto copy = std::make_unique<TBitmapImage>();
+        TSharedRef<TBitmapImage> copy = MakeShared<TBitmapImage>();
         copy->Width = image_->Width;
         copy->Height = image_->Height;
         copy->Format = image_->Format;
@@ -265,7 +265,7 @@ void TBitmap::Unshare() {
             throw EOutOfMemory();
         }
         copy->Palette = image_->Palette;
-        image_.Reset(copy.release());
+        image_ = std::move(copy);
     }
 }
 
@@ -401,9 +401,8 @@ TBitmap::TRows24 TBitmap::Rows24(std::unique_ptr<std::uint8_t[]>& scratch) const
     try {
         // Left uninitialised: every byte is written below. One spare byte takes
         // the overrun of the 4-byte stores of the 32-bit conversion.
-        scratch.reset(new std::uint8_t[static_cast<std::size_t>(stride) *
-                                           static_cast<std::size_t>(image.Height) +
-                                       1]);
+        scratch = std::make_unique_for_overwrite<std::uint8_t[]>(
+            static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.Height) + 1);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
