@@ -49,6 +49,10 @@ constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 constexpr std::uint32_t kCodeCount = 4096;
 constexpr std::uint32_t kPixelValues = 256;
 
+inline std::uint32_t SlotOf(std::uint32_t key) {
+    return (key * 0x9E3779B1u) >> (32 - kSlotBits);
+}
+
 struct TStringTable {
     std::uint32_t Slots[kSlotCount];
     std::uint32_t LastChild[kCodeCount];
@@ -71,11 +75,37 @@ struct TStringTable {
     std::uint32_t RunString(std::uint32_t v, std::uint32_t length) const {
         return length == 1 ? v : RunCode[v * kCodeCount + length];
     }
-};
 
-inline std::uint32_t SlotOf(std::uint32_t key) {
-    return (key * 0x9E3779B1u) >> (32 - kSlotBits);
-}
+    // The code of the string prefix + pixel, or kEmpty when it has none; slot
+    // is then where Insert puts it.
+    inline __attribute__((always_inline)) std::uint32_t
+    Find(std::uint32_t prefix, std::uint32_t pixel, std::uint32_t& slot) const {
+        const std::uint32_t key = (prefix << 8) | pixel;
+        slot = SlotOf(key);
+        std::uint32_t found;
+        while ((found = Slots[slot]) != kEmpty) {
+            if ((found >> 12) == key) {
+                return found & 0xFFF;
+            }
+            slot = (slot + 1) & kSlotMask;
+        }
+        return kEmpty;
+    }
+    // Gives the string prefix + pixel the code, at the slot Find named; the
+    // string becomes prefix's cached child, and the longest run string of
+    // pixel when prefix was that.
+    inline __attribute__((always_inline)) void Insert(std::uint32_t slot, std::uint32_t prefix,
+                                                      std::uint32_t pixel, std::uint32_t code) {
+        Slots[slot] = (((prefix << 8) | pixel) << 12) | code;
+        LastChild[prefix] = (pixel << 12) | code;
+        LastChild[code] = kEmpty;
+        if (prefix == TopCode[pixel]) {
+            const std::uint32_t length = ++RunTop[pixel];
+            RunCode[pixel * kCodeCount + length] = static_cast<std::uint16_t>(code);
+            TopCode[pixel] = code;
+        }
+    }
+};
 
 // The table of a thread is kept between calls so that its pages are touched
 // only once; a call made while that table is busy (a progress handler that
@@ -233,6 +263,11 @@ inline std::int64_t LeadingRepeats(const std::uint8_t* p, std::int64_t available
     return std::min(i, cap);
 }
 
+// The LZW coder: a pending string (current_) grows pixel by pixel while the
+// table knows the longer string; otherwise the string is emitted and the
+// longer one is inserted. Feed keeps its working state in a local cursor that
+// the members below take by reference; once they are inlined the state stays
+// in registers, and the packer's byte stores cannot force it to be reloaded.
 class TLzwCoder {
 public:
     TLzwCoder(TStringTable& table, TCodePacker& packer, int initialWidth)
@@ -250,166 +285,57 @@ public:
         if (count <= 0) {
             return;
         }
-        const std::uint8_t* p = pixels; // the next pixel to take
-        const std::uint8_t* const end = pixels + count;
-        std::uint32_t runLength = runLength_;
-        std::uint32_t runPixel = runPixel_;
+        TCursor c{pixels, pixels + count, current_, lastCode_, codeLimit_, runLength_, runPixel_};
         if (!pending_) {
-            current_ = *p;
+            c.Current = *c.P;
             pending_ = true;
-            runLength = 1;
-            runPixel = *p;
-            ++p;
+            c.RunLength = 1;
+            c.RunPixel = *c.P;
+            ++c.P;
         }
         runLength_ = 0;
-        // Locals, so that the stores of the slow paths do not force reloads.
-        TStringTable& t = table_;
-        std::uint32_t current = current_;
-        std::uint32_t lastCode = lastCode_;
-        std::uint32_t codeLimit = codeLimit_;
-
-        // Emits current and gives (current, pixel) the next code; the table
-        // slot for it is given, found empty by the lookup. Returns the code.
-        const auto create = [&](std::uint32_t pixel, std::uint32_t key, std::uint32_t slot)
-            __attribute__((always_inline)) {
-            packer_.Pack(current);
-            const std::uint32_t code = ++lastCode;
-            t.Slots[slot] = (key << 12) | code;
-            t.LastChild[current] = (pixel << 12) | code;
-            t.LastChild[code] = kEmpty;
-            if (current == t.TopCode[pixel]) {
-                const std::uint32_t length = ++t.RunTop[pixel];
-                t.RunCode[pixel * kCodeCount + length] = static_cast<std::uint16_t>(code);
-                t.TopCode[pixel] = code;
-            }
-            return code;
-        };
-        // After create: a fresh string holds the pixel just taken. Widens the
-        // codes, or emits that string and a clear code once the table is full;
-        // then the string starts afresh at the pixel after (if any). Returns
-        // true after a reset.
-        const auto afterCreate = [&](std::uint32_t code) __attribute__((always_inline)) {
-            if (code >= codeLimit) {
-                codeLimit <<= 1;
-                packer_.SetCodeWidth(packer_.CodeWidth() + 1);
-                return false;
-            }
-            if (code < kLastCode) {
-                return false;
-            }
-            packer_.Pack(current);
-            packer_.Pack(clearCode_);
-            lastCode = endCode_;
-            codeLimit = 1u << initialWidth_;
-            packer_.SetCodeWidth(initialWidth_);
-            t.Clear(clearCode_);
-            // Nothing is pending: the next pixel starts a fresh string.
-            if (p != end) {
-                current = *p;
-                ++p;
-            } else {
-                pending_ = false;
-            }
-            return true;
-        };
-        // Inside a run of runPixel, with current the string of runPixel
-        // repeated runLength times and *p == runPixel. Returns false once the
-        // pixels are used up inside the run (its state kept for the next
-        // row), true when another pixel or a reset ends it.
-        const auto takeRun = [&]() __attribute__((always_inline)) {
-            const std::uint32_t v = runPixel;
-            for (;;) {
-                const std::int64_t repeats = LeadingRepeats(p, end - p, t.RunTop[v] - runLength,
-                                                            static_cast<std::uint8_t>(v));
-                runLength += static_cast<std::uint32_t>(repeats);
-                p += repeats;
-                current = t.RunString(v, runLength);
-                if (p == end) {
-                    return false;
-                }
-                if (*p != v) {
-                    return true;
-                }
-                // The longest run string grows by one more pixel.
-                const std::uint32_t key = (current << 8) | v;
-                std::uint32_t slot = SlotOf(key);
-                while (t.Slots[slot] != kEmpty) {
-                    slot = (slot + 1) & kSlotMask;
-                }
-                const std::uint32_t code = create(v, key, slot);
-                current = v;
-                runLength = 1;
-                ++p;
-                if (afterCreate(code)) {
-                    return true;
-                }
-                if (p == end) {
-                    return false;
-                }
-                if (*p != v) {
-                    return true;
-                }
-            }
-        };
-
-        if (runLength != 0 && p != end && *p == runPixel && !takeRun()) {
-            runLength_ = runLength;
-            runPixel_ = runPixel;
-            p = end;
+        if (c.RunLength != 0 && c.P != c.End && *c.P == c.RunPixel && !TakeRun(c)) {
+            KeepRun(c);
+            c.P = c.End;
         }
-        while (p != end) {
-            const std::uint32_t pixel = *p;
-            std::uint32_t cached = t.LastChild[current];
-            if ((cached >> 12) == pixel) {
-                // Follow the cached children as far as they go.
-                do {
-                    current = cached & 0xFFF;
-                    ++p;
-                } while (p != end && ((cached = t.LastChild[current]) >> 12) == *p);
+        while (c.P != c.End) {
+            const std::uint32_t pixel = *c.P;
+            if (FollowCachedChildren(c, pixel)) {
                 continue;
             }
-            const std::uint32_t key = (current << 8) | pixel;
-            std::uint32_t slot = SlotOf(key);
-            std::uint32_t found;
-            while ((found = t.Slots[slot]) != kEmpty) {
-                if ((found >> 12) == key) {
-                    break;
-                }
-                slot = (slot + 1) & kSlotMask;
-            }
+            std::uint32_t slot;
+            const std::uint32_t found = table_.Find(c.Current, pixel, slot);
             if (found != kEmpty) {
-                const std::uint32_t code = found & 0xFFF;
-                t.LastChild[current] = (pixel << 12) | code;
-                current = code;
-                ++p;
+                table_.LastChild[c.Current] = (pixel << 12) | found;
+                c.Current = found;
+                ++c.P;
                 continue;
             }
             // The pending string cannot grow by this pixel: emit it, remember
             // it extended by the pixel, and start a new string at the pixel.
-            const std::uint32_t code = create(pixel, key, slot);
-            current = pixel;
-            ++p;
-            if (afterCreate(code)) {
+            const std::uint32_t code = AddString(c, pixel, slot);
+            c.Current = pixel;
+            ++c.P;
+            if (AfterAdd(c, code)) {
                 continue;
             }
             // A run of the pixel that starts the new string is taken whole.
-            if (end - p >= 4) {
+            if (c.End - c.P >= 4) {
                 std::uint32_t word;
-                std::memcpy(&word, p, sizeof word);
+                std::memcpy(&word, c.P, sizeof word);
                 if (word == pixel * 0x01010101u) {
-                    runPixel = pixel;
-                    runLength = 1;
-                    if (!takeRun()) {
-                        runLength_ = runLength;
-                        runPixel_ = runPixel;
+                    c.RunPixel = pixel;
+                    c.RunLength = 1;
+                    if (!TakeRun(c)) {
+                        KeepRun(c);
                         break;
                     }
                 }
             }
         }
-        current_ = current;
-        lastCode_ = lastCode;
-        codeLimit_ = codeLimit;
+        current_ = c.Current;
+        lastCode_ = c.LastCode;
+        codeLimit_ = c.CodeLimit;
     }
 
     void Finish() {
@@ -421,6 +347,115 @@ public:
     }
 
 private:
+    // Feed's working state.
+    struct TCursor {
+        const std::uint8_t* P; // the next pixel to take
+        const std::uint8_t* End;
+        std::uint32_t Current; // the pending string's code
+        std::uint32_t LastCode;
+        std::uint32_t CodeLimit;
+        // Inside a run: Current is RunPixel repeated RunLength times.
+        std::uint32_t RunLength;
+        std::uint32_t RunPixel;
+    };
+
+    // A row that ends inside a run keeps the run for the next row.
+    void KeepRun(const TCursor& c) {
+        runLength_ = c.RunLength;
+        runPixel_ = c.RunPixel;
+    }
+
+    // Follows the cached children of the pending string as far as the pixels
+    // match them; false when the first pixel does not.
+    inline __attribute__((always_inline)) bool FollowCachedChildren(TCursor& c,
+                                                                    std::uint32_t pixel) {
+        std::uint32_t cached = table_.LastChild[c.Current];
+        if ((cached >> 12) != pixel) {
+            return false;
+        }
+        do {
+            c.Current = cached & 0xFFF;
+            ++c.P;
+        } while (c.P != c.End && ((cached = table_.LastChild[c.Current]) >> 12) == *c.P);
+        return true;
+    }
+
+    // Emits the pending string and inserts it extended by pixel (at the slot
+    // Find named) under the next code, which it returns.
+    inline __attribute__((always_inline)) std::uint32_t AddString(TCursor& c, std::uint32_t pixel,
+                                                                  std::uint32_t slot) {
+        packer_.Pack(c.Current);
+        const std::uint32_t code = ++c.LastCode;
+        table_.Insert(slot, c.Current, pixel, code);
+        return code;
+    }
+
+    // After AddString, with the pending string the pixel just taken: widens
+    // the codes, or once the table is full emits that string and a clear code
+    // and starts afresh at the pixel after (if any). True after a reset.
+    inline __attribute__((always_inline)) bool AfterAdd(TCursor& c, std::uint32_t code) {
+        if (code >= c.CodeLimit) {
+            c.CodeLimit <<= 1;
+            packer_.SetCodeWidth(packer_.CodeWidth() + 1);
+            return false;
+        }
+        if (code < kLastCode) {
+            return false;
+        }
+        packer_.Pack(c.Current);
+        packer_.Pack(clearCode_);
+        c.LastCode = endCode_;
+        c.CodeLimit = 1u << initialWidth_;
+        packer_.SetCodeWidth(initialWidth_);
+        table_.Clear(clearCode_);
+        // Nothing is pending: the next pixel starts a fresh string.
+        if (c.P != c.End) {
+            c.Current = *c.P;
+            ++c.P;
+        } else {
+            pending_ = false;
+        }
+        return true;
+    }
+
+    // Inside a run of c.RunPixel, with *c.P == c.RunPixel: jumps to the longest
+    // run string the pixels and the table allow, growing the table's longest
+    // run string by one pixel at a time. False once the pixels are used up
+    // inside the run, true when another pixel or a reset ends it.
+    inline __attribute__((always_inline)) bool TakeRun(TCursor& c) {
+        const std::uint32_t v = c.RunPixel;
+        for (;;) {
+            const std::int64_t repeats = LeadingRepeats(
+                c.P, c.End - c.P, table_.RunTop[v] - c.RunLength, static_cast<std::uint8_t>(v));
+            c.RunLength += static_cast<std::uint32_t>(repeats);
+            c.P += repeats;
+            c.Current = table_.RunString(v, c.RunLength);
+            if (c.P == c.End) {
+                return false;
+            }
+            if (*c.P != v) {
+                return true;
+            }
+            // The longest run string grows by one more pixel; the table has
+            // no such string yet.
+            std::uint32_t slot;
+            table_.Find(c.Current, v, slot);
+            const std::uint32_t code = AddString(c, v, slot);
+            c.Current = v;
+            c.RunLength = 1;
+            ++c.P;
+            if (AfterAdd(c, code)) {
+                return true;
+            }
+            if (c.P == c.End) {
+                return false;
+            }
+            if (*c.P != v) {
+                return true;
+            }
+        }
+    }
+
     TStringTable& table_;
     TCodePacker& packer_;
     int initialWidth_;
