@@ -40,9 +40,10 @@ TExtension* FindLastExtension(const TExtensionList* list, TExtensionKind kind) {
     if (list == nullptr) {
         return nullptr;
     }
-    for (auto it = list->rbegin(); it != list->rend(); ++it) {
-        if (*it && (*it)->BlockKind == kind) {
-            return it->get();
+    for (std::size_t i = list->size(); i-- > 0;) {
+        const auto& extension = (*list)[i];
+        if (extension && extension->BlockKind == kind) {
+            return extension.get();
         }
     }
     return nullptr;

@@ -294,7 +294,7 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     resized->Palette = image_->Palette;
     FillImage(*resized, brushColor_);
     const std::int32_t rows = std::min(height, image_->Height);
-    const std::size_t bytes = static_cast<std::size_t>(
+    const auto bytes = static_cast<std::size_t>(
         (std::int64_t{std::min(width, image_->Width)} * BitsPerPixel(image_->Format) + 7) / 8);
     for (std::int32_t y = 0; y < rows; ++y) {
         // Whole bytes of the overlap; in a packed row a partly covered last byte
