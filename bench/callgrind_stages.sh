@@ -24,8 +24,8 @@ for picture in $pictures; do
     stage() { grep -m1 "$1" "$work/annotated" | awk '{gsub(",", "", $1); print $1}'; }
     line="$picture: $(grep bytes "$work/log"), total $(per_pixel "$total" $pixels) Ir/px"
     if [ "$picture" != giflib ]; then
-        line+=", reduction $(per_pixel "$(stage 'gif::ReduceRowsToDIB8')" $pixels)"
-        line+=", LZW $(per_pixel "$(stage 'gif::LzwEncodeBits')" $pixels)"
+        line+=", reduction $(per_pixel "$(stage 'gif::ReduceToIndexed(')" $pixels)"
+        line+=", LZW $(per_pixel "$(stage 'gif::LzwEncode(')" $pixels)"
     fi
     echo "$line"
 done

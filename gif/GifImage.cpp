@@ -1,8 +1,8 @@
 // The GIF image model and the import of bitmaps into it.
 #include "gif/GifImage.h"
 
+#include "gif/ColorReduction.h"
 #include "gif/GifMessages.h"
-#include "gif/ReduceBitmap.h"
 #include "platform/BmpLayout.h"
 #include "platform/Exceptions.h"
 
@@ -40,9 +40,10 @@ TExtension* FindLastExtension(const TExtensionList* list, TExtensionKind kind) {
     if (list == nullptr) {
         return nullptr;
     }
-    for (auto it = list->rbegin(); it != list->rend(); ++it) {
-        if (*it && (*it)->BlockKind == kind) {
-            return it->get();
+    for (std::size_t i = list->size(); i-- > 0;) {
+        const auto& extension = (*list)[i];
+        if (extension && extension->BlockKind == kind) {
+            return extension.get();
         }
     }
     return nullptr;
@@ -70,7 +71,7 @@ TGIFFrame::~TGIFFrame() {
 }
 
 void TGIFFrame::ResetFrame() {
-    SharedItem.Reset(new TGIFItem);
+    SharedItem = platform::MakeShared<TGIFItem>();
     ForceGrayscale = false;
     DataDamaged = false;
     TransparencyColor = clNone;
@@ -202,6 +203,13 @@ void TGIFFrame::AssignFrame(const TGIFFrame& source) {
 }
 
 void TGIFFrame::SyncControlExtension() {
+    UpdateControlBlock();
+    if (ExtensionList && !ExtensionList->empty() && OwnerImage != nullptr) {
+        OwnerImage->FormatVersion = 2;
+    }
+}
+
+void TGIFFrame::UpdateControlBlock() {
     TExtension* block = FindLastExtension(ExtensionList.get(), ekGraphicControl);
     if (block == nullptr && (DelayMs > 0 || TransparencyColor != clNone || DisposalCode != 0)) {
         auto created = std::make_unique<TExtension>();
@@ -234,9 +242,6 @@ void TGIFFrame::SyncControlExtension() {
                 ExtensionList->erase(ExtensionList->begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
-        if (!ExtensionList->empty() && OwnerImage != nullptr) {
-            OwnerImage->FormatVersion = 2;
-        }
     }
 }
 
@@ -244,22 +249,42 @@ void TGIFFrame::EncodeFromBitmap() {
     if (!SourceBitmap || SourceBitmap->Empty()) {
         RaiseGifError(SGIFNoData);
     }
-    std::unique_ptr<platform::TMemoryStream> dib;
-    const TPixelFormat format = SourceBitmap->PixelFormat();
-    if (format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit ||
-        format == TPixelFormat::pf8bit) {
-        dib = std::make_unique<platform::TMemoryStream>();
-    } else {
-        const TReductionMethod method = ForceGrayscale ? rmGrayLevels : DefaultReductionMethod;
-        dib = ReduceBitmapToDIB(*SourceBitmap, TPixelFormat::pf8bit, method);
-        if (method == rmGrayLevels) {
-            ForceGrayscale = true;
+    const TBitmap& bitmap = *SourceBitmap;
+    const int bits = bitmap.BitsPerPixel();
+    if (bits <= 8) {
+        // An indexed bitmap keeps its palette and its indices.
+        ColorTable palette;
+        palette.EntryCount = 1 << bits;
+        const std::vector<platform::TRGBQuad>& quads = bitmap.Palette();
+        for (std::size_t i = 0; i < quads.size() && i < (std::size_t{1} << bits); ++i) {
+            palette.Entries[i] = {quads[i].Red, quads[i].Green, quads[i].Blue};
         }
+        platform::TBitmapInfoHeader header;
+        header.biWidth = bitmap.Width();
+        header.biHeight = bitmap.Height();
+        header.biBitCount = static_cast<std::uint16_t>(bits);
+        RowsInterlaced = false;
+        EncodeItem(palette, header.biWidth, header.biHeight,
+                   [&](platform::TStream& out, const TLzwProgress& progress) {
+                       LzwEncodeBits(out, header, false, bitmap.Bits(), progress);
+                   });
+        return;
     }
-    if (dib->ByteSize() == 0) {
-        SourceBitmap->WriteBmp(*dib);
+    const TPixelRows rows{bitmap.Bits(),   bitmap.Stride(), bitmap.Width(),
+                          bitmap.Height(), bits / 8,        TChannelOrder::BlueGreenRed};
+    const TReductionMethod method = ForceGrayscale ? rmGrayLevels : DefaultReductionMethod;
+    TIndexedPicture picture;
+    ReduceToIndexed(rows, method, picture);
+    if (method == rmGrayLevels) {
+        ForceGrayscale = true;
     }
-    ImportDib(*dib);
+    ImportIndexed(picture);
+}
+
+void TGIFFrame::EncodeFromRows(const TPixelRows& rows) {
+    TIndexedPicture picture;
+    ReduceToIndexed(rows, DefaultReductionMethod, picture);
+    ImportIndexed(picture);
 }
 
 void TGIFFrame::ImportDib(platform::TMemoryStream& dib) {
@@ -274,21 +299,11 @@ void TGIFFrame::ImportDib(platform::TMemoryStream& dib) {
         throw platform::EInvalidGraphic("Bitmap image is not valid");
     }
     const int bits = GetLE16(base + 28);
-    std::int32_t colors = 0;
-    switch (bits) {
-    case 1:
-        colors = 2;
-        break;
-    case 4:
-        colors = 16;
-        break;
-    case 8:
-        colors = 256;
-        break;
-    default:
+    if (bits != 1 && bits != 4 && bits != 8) {
         RaiseGifError(SGIFEncodeError);
     }
-    platform::TBitmapInfoHeader header = platform::TBitmapInfoHeader::Read(base + 14);
+    const std::int32_t colors = 1 << bits;
+    const platform::TBitmapInfoHeader header = platform::TBitmapInfoHeader::Read(base + 14);
     const std::uint32_t rowOffset = GetLE32(base + 10);
     // The stream must hold the palette and every row it claims; the import reads
     // the stream's memory directly.
@@ -299,10 +314,28 @@ void TGIFFrame::ImportDib(platform::TMemoryStream& dib) {
         static_cast<std::int64_t>(size) < static_cast<std::int64_t>(rowOffset) + rowBytes) {
         throw platform::EInvalidGraphic("Bitmap image is not valid");
     }
-
+    ColorTable palette;
+    ColorTableFromQuads(palette, base + kPaletteOffset, colors);
     RowsInterlaced = false;
+    EncodeItem(palette, header.biWidth, header.biHeight,
+               [&](platform::TStream& out, const TLzwProgress& progress) {
+                   LzwEncodeBits(out, header, false, base + rowOffset, progress);
+               });
+}
+
+void TGIFFrame::ImportIndexed(const TIndexedPicture& picture) {
+    RowsInterlaced = false;
+    EncodeItem(picture.Palette, picture.Width, picture.Height,
+               [&](platform::TStream& out, const TLzwProgress& progress) {
+                   LzwEncode(out, picture, false, progress);
+               });
+}
+
+void TGIFFrame::EncodeItem(
+    const ColorTable& palette, std::int32_t width, std::int32_t height,
+    const std::function<void(platform::TStream&, const TLzwProgress&)>& encode) {
     TGIFItem& item = *SharedItem;
-    ColorTableFromQuads(item.FrameColorTable, base + kPaletteOffset, colors);
+    item.FrameColorTable = palette;
     if (!item.CompressedData) {
         item.CompressedData = std::make_unique<platform::TMemoryStream>();
     } else {
@@ -316,7 +349,7 @@ void TGIFFrame::ImportDib(platform::TMemoryStream& dib) {
         };
     }
     try {
-        LzwEncodeBits(*item.CompressedData, header, RowsInterlaced, base + rowOffset, progress);
+        encode(*item.CompressedData, progress);
     } catch (const platform::EAbort&) {
         ResetFrame();
         throw;
@@ -332,8 +365,8 @@ void TGIFFrame::ImportDib(platform::TMemoryStream& dib) {
     } else {
         HasLocalColorTable = true;
     }
-    item.PixelWidth = header.biWidth;
-    item.PixelHeight = header.biHeight;
+    item.PixelWidth = width;
+    item.PixelHeight = height;
     if (OwnerImage != nullptr) {
         OwnerImage->GrowScreen(std::int64_t{item.PixelWidth} + ImageLeft,
                                std::int64_t{item.PixelHeight} + ImageTop);
@@ -362,7 +395,7 @@ TGIFImage::~TGIFImage() {
 }
 
 void TGIFImage::ResetImage() {
-    SharedData.Reset(new TGIFData);
+    SharedData = platform::MakeShared<TGIFData>();
     ReleaseFrames();
     ActiveFrameIndex = -1;
     ScreenBackColor = clNone;
@@ -459,8 +492,27 @@ void TGIFImage::EncodePendingFrames() {
             data.reset();
             frame.EncodeFromBitmap();
         }
-        frame.SyncControlExtension();
+        frame.UpdateControlBlock();
     }
+}
+
+std::uint8_t TGIFImage::VersionToWrite() const {
+    const bool extensions = std::any_of(FrameList.begin(), FrameList.end(), [](const auto& frame) {
+        return frame->ExtensionList && !frame->ExtensionList->empty();
+    });
+    return extensions || !SharedData->CommentLines.Empty() ? 2 : FormatVersion;
+}
+
+void TGIFImage::AssignRows(const TPixelRows& rows) {
+    ResetImage();
+    FrameList.push_back(std::make_unique<TGIFFrame>(this));
+    ActiveFrameIndex = 0;
+    FormatVersion = 1;
+    if (rows.Width > 0 && rows.Height > 0) {
+        FrameList.back()->EncodeFromRows(rows);
+    }
+    FitScreenToFrames();
+    Changed();
 }
 
 bool TGIFImage::GetEmpty() const {

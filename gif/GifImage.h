@@ -5,13 +5,17 @@
 // Writing a bitmap as a GIF file takes two calls: Assign(bitmap), which keeps a
 // copy of the bitmap in the image's one frame, and SaveToFile (or SaveToStream),
 // which reduces the frame to at most 256 colours, compresses it and writes the
-// file. Images and frames assigned from one another share their records by
-// reference count; a change through one holder is seen by every holder.
+// file. AssignRows does the first step for true-colour rows kept elsewhere
+// (a mapped file, a rendered image): it reduces and compresses them at once,
+// reading them where they lie. Images and frames assigned from one another
+// share their records by reference count; a change through one holder is seen
+// by every holder.
 #pragma once
 
-#include "gif/ColorReduction.h"
 #include "gif/ColorTable.h"
+#include "gif/IndexedPicture.h"
 #include "gif/Lzw.h"
+#include "gif/PixelRows.h"
 #include "platform/Bitmap.h"
 #include "platform/Graphic.h"
 #include "platform/SharedImage.h"
@@ -20,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +40,9 @@ public:
     platform::TStringList CommentLines;
     std::uint8_t PixelAspect = 0;
     std::uint8_t GlobalBitDepth = 0;
-    std::uint8_t SourceColorResolution = 0; // as read from a file; never written
+    // Kept because the image model names it: the colour resolution as read from
+    // a file. Reading is not supported, so it stays 0; never written.
+    std::uint8_t SourceColorResolution = 0;
     ColorTable GlobalColorTable;
 
 protected:
@@ -50,8 +57,10 @@ public:
     std::unique_ptr<platform::TMemoryStream> CompressedData;
     std::int32_t PixelWidth = 0;
     std::int32_t PixelHeight = 0;
-    std::uint8_t DescriptorFlags = 0; // as read from a file; never written
-    std::uint8_t BitDepth = 0;        // bits of FrameColorTable, 1..8 once encoded
+    // Kept because the image model names it: the descriptor's packed fields as
+    // read from a file. Reading is not supported, so it stays 0; never written.
+    std::uint8_t DescriptorFlags = 0;
+    std::uint8_t BitDepth = 0; // bits of FrameColorTable, 1..8 once encoded
     ColorTable FrameColorTable;
 
 protected:
@@ -105,6 +114,8 @@ public:
     std::int32_t ImageLeft = 0;
     std::int32_t ImageTop = 0;
     bool RowsInterlaced = false;
+    // Kept because the image model names it: set when compressed data read
+    // from a file is damaged. Reading is not supported, so it stays false.
     bool DataDamaged = false;
     bool ForceGrayscale = false; // reduce with rmGrayLevels
     TColor TransparencyColor = clNone;
@@ -121,7 +132,8 @@ public:
     void ResetFrame();
     void RecreateBitmap();
     // SourceBitmap when it holds a picture; a frame that only has compressed
-    // data cannot be decoded back (EInvalidGraphicOperation).
+    // data cannot be decoded back (EInvalidGraphicOperation). Kept because the
+    // image model names it; nothing in the write path needs it.
     platform::TBitmap& AcquireBitmap();
     std::int32_t FrameWidth() const;
     std::int32_t FrameHeight() const;
@@ -131,16 +143,29 @@ public:
     void SyncControlExtension();
 
     // Reduces SourceBitmap to at most 256 colours when it is not indexed and
-    // imports the result; message 61098 when there is no picture.
+    // imports the result; message 61098 when there is no picture. The
+    // bitmap's rows are read where they lie.
     void EncodeFromBitmap();
-    // Takes the colour table and compressed rows from a DIB stream (BMP file
-    // layout, 1, 4 or 8 bits per pixel, 40-byte information header, palette of
-    // 2^bits entries).
+    // Reduces true-colour rows with the default method and imports the result.
+    void EncodeFromRows(const TPixelRows& rows);
+    // Takes the colour table and compresses the rows of an indexed picture.
+    void ImportIndexed(const TIndexedPicture& picture);
+    // ImportIndexed for a DIB stream (BMP file layout, 1, 4 or 8 bits per
+    // pixel, 40-byte information header, palette of 2^bits entries).
     void ImportDib(platform::TMemoryStream& dib);
 
 private:
     void AssignGraphic(const platform::TGraphic* graphic);
     void AssignFrame(const TGIFFrame& source);
+    // SyncControlExtension without its effect on the owner's FormatVersion.
+    void UpdateControlBlock();
+    // Makes palette the frame's colour table and encode's output (an image
+    // data block) its compressed data, then sets the depth, the global table
+    // and the logical screen as a new picture of width x height needs them.
+    // An abort resets the frame.
+    void EncodeItem(const ColorTable& palette, std::int32_t width, std::int32_t height,
+                    const std::function<void(platform::TStream&, const TLzwProgress&)>& encode);
+    friend class TGIFImage;
 };
 
 class TGIFImage : public platform::TGraphic {
@@ -161,11 +186,19 @@ public:
     // A bitmap becomes the image's one frame; another TGIFImage shares its data;
     // a TGIFFrame gives an image of that one frame; none resets the image.
     void Assign(const platform::TPersistent* source) override;
+    // The picture of rows becomes the image's one frame, as Assign of a bitmap
+    // holding it would make it, but encoded at once: the frame keeps the
+    // compressed data and no bitmap, and the rows are free after the call.
+    // Rows of no pixels give an empty frame, as an empty bitmap does.
+    void AssignRows(const TPixelRows& rows);
     // Adds a frame holding graphic and returns its index, the new active frame.
     virtual std::int32_t AppendFrame(const platform::TGraphic* graphic);
 
     std::int32_t FrameCount() const { return static_cast<std::int32_t>(FrameList.size()); }
-    TGIFFrame& FrameAt(std::int32_t index) const {
+    TGIFFrame& FrameAt(std::int32_t index) {
+        return *FrameList.at(static_cast<std::size_t>(index));
+    }
+    const TGIFFrame& FrameAt(std::int32_t index) const {
         return *FrameList.at(static_cast<std::size_t>(index));
     }
 
@@ -176,6 +209,9 @@ public:
     // Encodes every frame that has no compressed data yet and updates every
     // frame's graphic control block.
     void EncodePendingFrames();
+    // The version a file written now gets: "89a" (2) when a frame has
+    // extension blocks or the image has comments, else FormatVersion.
+    std::uint8_t VersionToWrite() const;
 
     // 0 while the image is empty, otherwise the stored logical screen size.
     std::uint16_t LogicalScreenWidth() const { return Empty() ? 0 : screenWidth_; }
@@ -184,12 +220,15 @@ public:
     // True for another TGIFImage with the same TGIFData.
     bool Equals(const platform::TGraphic& other) const override;
 
-    // The GIF file: assembled in memory, handed to stream in one write.
+    // The GIF file, streamed to stream through one buffer. Every frame is
+    // encoded and checked before the first byte goes out, so a picture or
+    // colour table fault writes nothing; a failing stream may have taken part.
     void SaveToStream(platform::TStream& stream) override { WriteGifStream(stream, false); }
     // Reading GIF files is not supported (EInvalidGraphicOperation).
     void LoadFromStream(platform::TStream& stream) override;
     // The GIF file preceded by its length (32 bits).
     void WriteData(platform::TStream& stream) { WriteGifStream(stream, true); }
+    // Kept because the image model names it; reading is not supported.
     void ReadData(platform::TStream& stream) { LoadFromStream(stream); }
     void WriteGifStream(platform::TStream& destination, bool sizePrefix);
 

@@ -1,13 +1,13 @@
 #include "gif/Lzw.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Graphic.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace gif {
 namespace {
@@ -38,7 +38,10 @@ constexpr std::uint32_t kLastCode = 4094;
 // inside a run the encoder finds how many pixels repeat v and jumps straight
 // to the longest string that they and the table allow, instead of walking the
 // strings one pixel at a time. TopCode[v] is the code of the longest one, so
-// that any new string can tell cheaply whether it lengthens that list.
+// that any new string can tell cheaply whether it lengthens that list. The
+// string of v alone is v itself and is not listed: a value that never repeats
+// leaves its part of RunCode untouched, so a picture of a dozen colours touches
+// a dozen of its pages, not one per possible value.
 constexpr int kSlotBits = 13;
 constexpr std::uint32_t kSlotCount = 1u << kSlotBits;
 constexpr std::uint32_t kSlotMask = kSlotCount - 1;
@@ -46,12 +49,16 @@ constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 constexpr std::uint32_t kCodeCount = 4096;
 constexpr std::uint32_t kPixelValues = 256;
 
+inline std::uint32_t SlotOf(std::uint32_t key) {
+    return (key * 0x9E3779B1u) >> (32 - kSlotBits);
+}
+
 struct TStringTable {
     std::uint32_t Slots[kSlotCount];
     std::uint32_t LastChild[kCodeCount];
     std::uint32_t RunTop[kPixelValues];
     std::uint32_t TopCode[kPixelValues];
-    // Code of v repeated k times at [v * kCodeCount + k], 1 <= k <= RunTop[v].
+    // Code of v repeated k times at [v * kCodeCount + k], 2 <= k <= RunTop[v].
     // Only the entries up to RunTop[v] are ever read, so the array is left
     // uninitialised and its pages are touched only as runs grow.
     std::uint16_t RunCode[kPixelValues * kCodeCount];
@@ -62,45 +69,87 @@ struct TStringTable {
         for (std::uint32_t v = 0; v < rootCodes && v < kPixelValues; ++v) {
             RunTop[v] = 1;
             TopCode[v] = v;
-            RunCode[v * kCodeCount + 1] = static_cast<std::uint16_t>(v);
+        }
+    }
+    // The code of v repeated length (1 <= length <= RunTop[v]) times.
+    std::uint32_t RunString(std::uint32_t v, std::uint32_t length) const {
+        return length == 1 ? v : RunCode[v * kCodeCount + length];
+    }
+
+    // The code of the string prefix + pixel, or kEmpty when it has none; slot
+    // is then where Insert puts it.
+    inline __attribute__((always_inline)) std::uint32_t
+    Find(std::uint32_t prefix, std::uint32_t pixel, std::uint32_t& slot) const {
+        const std::uint32_t key = (prefix << 8) | pixel;
+        slot = SlotOf(key);
+        std::uint32_t found;
+        while ((found = Slots[slot]) != kEmpty) {
+            if ((found >> 12) == key) {
+                return found & 0xFFF;
+            }
+            slot = (slot + 1) & kSlotMask;
+        }
+        return kEmpty;
+    }
+    // Gives the string prefix + pixel the code, at the slot Find named; the
+    // string becomes prefix's cached child, and the longest run string of
+    // pixel when prefix was that.
+    inline __attribute__((always_inline)) void Insert(std::uint32_t slot, std::uint32_t prefix,
+                                                      std::uint32_t pixel, std::uint32_t code) {
+        Slots[slot] = (((prefix << 8) | pixel) << 12) | code;
+        LastChild[prefix] = (pixel << 12) | code;
+        LastChild[code] = kEmpty;
+        if (prefix == TopCode[pixel]) {
+            const std::uint32_t length = ++RunTop[pixel];
+            RunCode[pixel * kCodeCount + length] = static_cast<std::uint16_t>(code);
+            TopCode[pixel] = code;
         }
     }
 };
 
-inline std::uint32_t SlotOf(std::uint32_t key) {
-    return (key * 0x9E3779B1u) >> (32 - kSlotBits);
-}
-
 // The table of a thread is kept between calls so that its pages are touched
-// only once; a call made while the table is busy (a progress handler that
-// encodes another picture) gets a table of its own.
-struct TTableLease {
+// only once; a call made while that table is busy (a progress handler that
+// encodes another picture) gets a table of its own. The tables are left
+// uninitialised: Clear sets what is read.
+class TTableLease {
+public:
     TTableLease() {
-        thread_local std::unique_ptr<TStringTable> cached;
-        thread_local bool busy = false;
-        if (!busy) {
-            if (!cached) {
-                cached.reset(new TStringTable); // not value-initialised: see RunCode
-            }
-            table = cached.get();
-            busyFlag = &busy;
-            busy = true;
-        } else {
-            own.reset(new TStringTable);
-            table = own.get();
+        TThreadTable& kept = Kept();
+        if (kept.Busy) {
+            own_ = std::make_unique_for_overwrite<TStringTable>();
+            table_ = own_.get();
+            return;
         }
+        if (!kept.Table) {
+            kept.Table = std::make_unique_for_overwrite<TStringTable>();
+        }
+        kept.Busy = true;
+        borrowed_ = &kept;
+        table_ = kept.Table.get();
     }
     ~TTableLease() {
-        if (busyFlag != nullptr) {
-            *busyFlag = false;
+        if (borrowed_ != nullptr) {
+            borrowed_->Busy = false;
         }
     }
     TTableLease(const TTableLease&) = delete;
     TTableLease& operator=(const TTableLease&) = delete;
 
-    TStringTable* table = nullptr;
-    std::unique_ptr<TStringTable> own;
-    bool* busyFlag = nullptr;
+    TStringTable& Table() const { return *table_; }
+
+private:
+    struct TThreadTable {
+        std::unique_ptr<TStringTable> Table;
+        bool Busy = false;
+    };
+    static TThreadTable& Kept() {
+        thread_local TThreadTable kept;
+        return kept;
+    }
+
+    TStringTable* table_ = nullptr;
+    std::unique_ptr<TStringTable> own_;
+    TThreadTable* borrowed_ = nullptr;
 };
 
 // Packs codes least significant bit first into a continuous bit stream and
@@ -214,6 +263,11 @@ inline std::int64_t LeadingRepeats(const std::uint8_t* p, std::int64_t available
     return std::min(i, cap);
 }
 
+// The LZW coder: a pending string (current_) grows pixel by pixel while the
+// table knows the longer string; otherwise the string is emitted and the
+// longer one is inserted. Feed keeps its working state in a local cursor that
+// the members below take by reference; once they are inlined the state stays
+// in registers, and the packer's byte stores cannot force it to be reloaded.
 class TLzwCoder {
 public:
     TLzwCoder(TStringTable& table, TCodePacker& packer, int initialWidth)
@@ -231,166 +285,57 @@ public:
         if (count <= 0) {
             return;
         }
-        const std::uint8_t* p = pixels; // the next pixel to take
-        const std::uint8_t* const end = pixels + count;
-        std::uint32_t runLength = runLength_;
-        std::uint32_t runPixel = runPixel_;
+        TCursor c{pixels, pixels + count, current_, lastCode_, codeLimit_, runLength_, runPixel_};
         if (!pending_) {
-            current_ = *p;
+            c.Current = *c.P;
             pending_ = true;
-            runLength = 1;
-            runPixel = *p;
-            ++p;
+            c.RunLength = 1;
+            c.RunPixel = *c.P;
+            ++c.P;
         }
         runLength_ = 0;
-        // Locals, so that the stores of the slow paths do not force reloads.
-        TStringTable& t = table_;
-        std::uint32_t current = current_;
-        std::uint32_t lastCode = lastCode_;
-        std::uint32_t codeLimit = codeLimit_;
-
-        // Emits current and gives (current, pixel) the next code; the table
-        // slot for it is given, found empty by the lookup. Returns the code.
-        const auto create = [&](std::uint32_t pixel, std::uint32_t key, std::uint32_t slot)
-            __attribute__((always_inline)) {
-            packer_.Pack(current);
-            const std::uint32_t code = ++lastCode;
-            t.Slots[slot] = (key << 12) | code;
-            t.LastChild[current] = (pixel << 12) | code;
-            t.LastChild[code] = kEmpty;
-            if (current == t.TopCode[pixel]) {
-                const std::uint32_t length = ++t.RunTop[pixel];
-                t.RunCode[pixel * kCodeCount + length] = static_cast<std::uint16_t>(code);
-                t.TopCode[pixel] = code;
-            }
-            return code;
-        };
-        // After create: a fresh string holds the pixel just taken. Widens the
-        // codes, or emits that string and a clear code once the table is full;
-        // then the string starts afresh at the pixel after (if any). Returns
-        // true after a reset.
-        const auto afterCreate = [&](std::uint32_t code) __attribute__((always_inline)) {
-            if (code >= codeLimit) {
-                codeLimit <<= 1;
-                packer_.SetCodeWidth(packer_.CodeWidth() + 1);
-                return false;
-            }
-            if (code < kLastCode) {
-                return false;
-            }
-            packer_.Pack(current);
-            packer_.Pack(clearCode_);
-            lastCode = endCode_;
-            codeLimit = 1u << initialWidth_;
-            packer_.SetCodeWidth(initialWidth_);
-            t.Clear(clearCode_);
-            // Nothing is pending: the next pixel starts a fresh string.
-            if (p != end) {
-                current = *p;
-                ++p;
-            } else {
-                pending_ = false;
-            }
-            return true;
-        };
-        // Inside a run of runPixel, with current the string of runPixel
-        // repeated runLength times and *p == runPixel. Returns false once the
-        // pixels are used up inside the run (its state kept for the next
-        // row), true when another pixel or a reset ends it.
-        const auto takeRun = [&]() __attribute__((always_inline)) {
-            const std::uint32_t v = runPixel;
-            for (;;) {
-                const std::int64_t repeats = LeadingRepeats(p, end - p, t.RunTop[v] - runLength,
-                                                            static_cast<std::uint8_t>(v));
-                runLength += static_cast<std::uint32_t>(repeats);
-                p += repeats;
-                current = t.RunCode[v * kCodeCount + runLength];
-                if (p == end) {
-                    return false;
-                }
-                if (*p != v) {
-                    return true;
-                }
-                // The longest run string grows by one more pixel.
-                const std::uint32_t key = (current << 8) | v;
-                std::uint32_t slot = SlotOf(key);
-                while (t.Slots[slot] != kEmpty) {
-                    slot = (slot + 1) & kSlotMask;
-                }
-                const std::uint32_t code = create(v, key, slot);
-                current = v;
-                runLength = 1;
-                ++p;
-                if (afterCreate(code)) {
-                    return true;
-                }
-                if (p == end) {
-                    return false;
-                }
-                if (*p != v) {
-                    return true;
-                }
-            }
-        };
-
-        if (runLength != 0 && p != end && *p == runPixel && !takeRun()) {
-            runLength_ = runLength;
-            runPixel_ = runPixel;
-            p = end;
+        if (c.RunLength != 0 && c.P != c.End && *c.P == c.RunPixel && !TakeRun(c)) {
+            KeepRun(c);
+            c.P = c.End;
         }
-        while (p != end) {
-            const std::uint32_t pixel = *p;
-            std::uint32_t cached = t.LastChild[current];
-            if ((cached >> 12) == pixel) {
-                // Follow the cached children as far as they go.
-                do {
-                    current = cached & 0xFFF;
-                    ++p;
-                } while (p != end && ((cached = t.LastChild[current]) >> 12) == *p);
+        while (c.P != c.End) {
+            const std::uint32_t pixel = *c.P;
+            if (FollowCachedChildren(c, pixel)) {
                 continue;
             }
-            const std::uint32_t key = (current << 8) | pixel;
-            std::uint32_t slot = SlotOf(key);
-            std::uint32_t found;
-            while ((found = t.Slots[slot]) != kEmpty) {
-                if ((found >> 12) == key) {
-                    break;
-                }
-                slot = (slot + 1) & kSlotMask;
-            }
+            std::uint32_t slot;
+            const std::uint32_t found = table_.Find(c.Current, pixel, slot);
             if (found != kEmpty) {
-                const std::uint32_t code = found & 0xFFF;
-                t.LastChild[current] = (pixel << 12) | code;
-                current = code;
-                ++p;
+                table_.LastChild[c.Current] = (pixel << 12) | found;
+                c.Current = found;
+                ++c.P;
                 continue;
             }
             // The pending string cannot grow by this pixel: emit it, remember
             // it extended by the pixel, and start a new string at the pixel.
-            const std::uint32_t code = create(pixel, key, slot);
-            current = pixel;
-            ++p;
-            if (afterCreate(code)) {
+            const std::uint32_t code = AddString(c, pixel, slot);
+            c.Current = pixel;
+            ++c.P;
+            if (AfterAdd(c, code)) {
                 continue;
             }
             // A run of the pixel that starts the new string is taken whole.
-            if (end - p >= 4) {
+            if (c.End - c.P >= 4) {
                 std::uint32_t word;
-                std::memcpy(&word, p, sizeof word);
+                std::memcpy(&word, c.P, sizeof word);
                 if (word == pixel * 0x01010101u) {
-                    runPixel = pixel;
-                    runLength = 1;
-                    if (!takeRun()) {
-                        runLength_ = runLength;
-                        runPixel_ = runPixel;
+                    c.RunPixel = pixel;
+                    c.RunLength = 1;
+                    if (!TakeRun(c)) {
+                        KeepRun(c);
                         break;
                     }
                 }
             }
         }
-        current_ = current;
-        lastCode_ = lastCode;
-        codeLimit_ = codeLimit;
+        current_ = c.Current;
+        lastCode_ = c.LastCode;
+        codeLimit_ = c.CodeLimit;
     }
 
     void Finish() {
@@ -402,6 +347,115 @@ public:
     }
 
 private:
+    // Feed's working state.
+    struct TCursor {
+        const std::uint8_t* P; // the next pixel to take
+        const std::uint8_t* End;
+        std::uint32_t Current; // the pending string's code
+        std::uint32_t LastCode;
+        std::uint32_t CodeLimit;
+        // Inside a run: Current is RunPixel repeated RunLength times.
+        std::uint32_t RunLength;
+        std::uint32_t RunPixel;
+    };
+
+    // A row that ends inside a run keeps the run for the next row.
+    void KeepRun(const TCursor& c) {
+        runLength_ = c.RunLength;
+        runPixel_ = c.RunPixel;
+    }
+
+    // Follows the cached children of the pending string as far as the pixels
+    // match them; false when the first pixel does not.
+    inline __attribute__((always_inline)) bool FollowCachedChildren(TCursor& c,
+                                                                    std::uint32_t pixel) {
+        std::uint32_t cached = table_.LastChild[c.Current];
+        if ((cached >> 12) != pixel) {
+            return false;
+        }
+        do {
+            c.Current = cached & 0xFFF;
+            ++c.P;
+        } while (c.P != c.End && ((cached = table_.LastChild[c.Current]) >> 12) == *c.P);
+        return true;
+    }
+
+    // Emits the pending string and inserts it extended by pixel (at the slot
+    // Find named) under the next code, which it returns.
+    inline __attribute__((always_inline)) std::uint32_t AddString(TCursor& c, std::uint32_t pixel,
+                                                                  std::uint32_t slot) {
+        packer_.Pack(c.Current);
+        const std::uint32_t code = ++c.LastCode;
+        table_.Insert(slot, c.Current, pixel, code);
+        return code;
+    }
+
+    // After AddString, with the pending string the pixel just taken: widens
+    // the codes, or once the table is full emits that string and a clear code
+    // and starts afresh at the pixel after (if any). True after a reset.
+    inline __attribute__((always_inline)) bool AfterAdd(TCursor& c, std::uint32_t code) {
+        if (code >= c.CodeLimit) {
+            c.CodeLimit <<= 1;
+            packer_.SetCodeWidth(packer_.CodeWidth() + 1);
+            return false;
+        }
+        if (code < kLastCode) {
+            return false;
+        }
+        packer_.Pack(c.Current);
+        packer_.Pack(clearCode_);
+        c.LastCode = endCode_;
+        c.CodeLimit = 1u << initialWidth_;
+        packer_.SetCodeWidth(initialWidth_);
+        table_.Clear(clearCode_);
+        // Nothing is pending: the next pixel starts a fresh string.
+        if (c.P != c.End) {
+            c.Current = *c.P;
+            ++c.P;
+        } else {
+            pending_ = false;
+        }
+        return true;
+    }
+
+    // Inside a run of c.RunPixel, with *c.P == c.RunPixel: jumps to the longest
+    // run string the pixels and the table allow, growing the table's longest
+    // run string by one pixel at a time. False once the pixels are used up
+    // inside the run, true when another pixel or a reset ends it.
+    inline __attribute__((always_inline)) bool TakeRun(TCursor& c) {
+        const std::uint32_t v = c.RunPixel;
+        for (;;) {
+            const std::int64_t repeats = LeadingRepeats(
+                c.P, c.End - c.P, table_.RunTop[v] - c.RunLength, static_cast<std::uint8_t>(v));
+            c.RunLength += static_cast<std::uint32_t>(repeats);
+            c.P += repeats;
+            c.Current = table_.RunString(v, c.RunLength);
+            if (c.P == c.End) {
+                return false;
+            }
+            if (*c.P != v) {
+                return true;
+            }
+            // The longest run string grows by one more pixel; the table has
+            // no such string yet.
+            std::uint32_t slot;
+            table_.Find(c.Current, v, slot);
+            const std::uint32_t code = AddString(c, v, slot);
+            c.Current = v;
+            c.RunLength = 1;
+            ++c.P;
+            if (AfterAdd(c, code)) {
+                return true;
+            }
+            if (c.P == c.End) {
+                return false;
+            }
+            if (*c.P != v) {
+                return true;
+            }
+        }
+    }
+
     TStringTable& table_;
     TCodePacker& packer_;
     int initialWidth_;
@@ -417,43 +471,22 @@ private:
     std::uint32_t runPixel_ = 0;
 };
 
-// Spreads a row of 1- or 4-bit pixels into one byte per pixel.
-void UnpackRow(const std::uint8_t* row, int bits, std::int64_t width, std::uint8_t* pixels) {
-    if (bits == 4) {
-        for (std::int64_t x = 0; x < width; ++x) {
-            const std::uint8_t b = row[x >> 1];
-            pixels[x] = static_cast<std::uint8_t>((x & 1) != 0 ? (b & 0x0F) : (b >> 4));
-        }
-    } else {
-        for (std::int64_t x = 0; x < width; ++x) {
-            pixels[x] = static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
-        }
-    }
-}
-
 std::uint8_t PercentDone(int row, int height) {
     // Interlaced order can step past the last row, which would give more than 100.
     const double percent = static_cast<double>(row) / height * 100.0;
     return percent >= 100.0 ? 100 : static_cast<std::uint8_t>(percent);
 }
 
-void Encode(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
-            bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress) {
-    const int bits = header.biBitCount;
-    const int initialWidth = std::max(bits + 1, 3);
-    const std::int64_t width = header.biWidth;
-    const int height = header.biHeight;
-    const std::int64_t stride = platform::BmpStride(width, bits);
+void Encode(platform::TStream& destination, const TIndexedPicture& picture, bool interlaced,
+            const TLzwProgress& progress) {
+    const int initialWidth = std::max(picture.BitsPerPixel + 1, 3);
+    const std::int64_t width = picture.Width;
+    const int height = picture.Height;
 
     TTableLease lease;
-    std::vector<std::uint8_t> unpacked;
-    if (bits != 8 && width > 0) {
-        unpacked.resize(static_cast<std::size_t>(width));
-    }
-
     destination.WriteByte(static_cast<std::uint8_t>(initialWidth - 1));
     TCodePacker packer(destination, initialWidth);
-    TLzwCoder coder(*lease.table, packer, initialWidth);
+    TLzwCoder coder(lease.Table(), packer, initialWidth);
     packer.Pack(coder.ClearCode());
 
     if (progress) {
@@ -463,14 +496,7 @@ void Encode(platform::TStream& destination, const platform::TBitmapInfoHeader& h
     int pass = 0;
     while (row < height) {
         if (width > 0) {
-            const std::uint8_t* stored =
-                rows + (static_cast<std::int64_t>(height) - 1 - row) * stride;
-            if (bits == 8) {
-                coder.Feed(stored, width);
-            } else {
-                UnpackRow(stored, bits, width, unpacked.data());
-                coder.Feed(unpacked.data(), width);
-            }
+            coder.Feed(picture.Row(row), width);
         }
         row = interlaced ? NextInterlacedRow(row, height, pass) : row + 1;
         if (progress) {
@@ -479,6 +505,20 @@ void Encode(platform::TStream& destination, const platform::TBitmapInfoHeader& h
         }
     }
     coder.Finish();
+}
+
+// Spreads rows of 1- or 4-bit pixels into one byte per pixel, the first
+// pixel in the high bits of a byte.
+void UnpackRows(const std::uint8_t* rows, std::int64_t stride, int bits, TIndexedPicture& picture) {
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        const std::uint8_t* row = rows + (std::int64_t{picture.Height} - 1 - y) * stride;
+        std::uint8_t* pixels = picture.MutableRow(y);
+        for (std::int32_t x = 0; x < picture.Width; ++x) {
+            pixels[x] = bits == 4 ? static_cast<std::uint8_t>((x & 1) != 0 ? (row[x >> 1] & 0x0F)
+                                                                           : (row[x >> 1] >> 4))
+                                  : static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+        }
+    }
 }
 
 } // namespace
@@ -511,11 +551,11 @@ int NextInterlacedRow(int row, int height, int& pass) {
     }
 }
 
-void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
-                   bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress) {
+void LzwEncode(platform::TStream& destination, const TIndexedPicture& picture, bool interlaced,
+               const TLzwProgress& progress) {
     try {
         try {
-            Encode(destination, header, interlaced, rows, progress);
+            Encode(destination, picture, interlaced, progress);
         } catch (const std::bad_alloc&) {
             throw platform::EOutOfMemory();
         }
@@ -533,6 +573,26 @@ void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHe
     if (progress) {
         progress(TProgressStage::psEnding, 100, std::string());
     }
+}
+
+void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
+                   bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress) {
+    const int bits = header.biBitCount;
+    const std::int64_t stride = platform::BmpStride(header.biWidth, bits);
+    TIndexedPicture picture;
+    if (bits == 8) {
+        const std::int64_t top = header.biHeight > 0 ? header.biHeight - 1 : 0;
+        picture.View(rows + top * stride, -stride, header.biWidth, header.biHeight);
+    } else {
+        try {
+            picture.Allocate(header.biWidth, header.biHeight);
+        } catch (const std::bad_alloc&) {
+            throw platform::EOutOfMemory();
+        }
+        UnpackRows(rows, stride, bits, picture);
+    }
+    picture.BitsPerPixel = bits;
+    LzwEncode(destination, picture, interlaced, progress);
 }
 
 } // namespace gif

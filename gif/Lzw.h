@@ -2,13 +2,17 @@
 // size byte, the variable-width code stream in data sub-blocks, the terminator.
 #pragma once
 
+#include "gif/IndexedPicture.h"
 #include "platform/BmpLayout.h"
-#include "platform/Graphic.h"
 #include "platform/Streams.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace platform {
+enum class TProgressStage : std::uint8_t; // platform/Graphic.h
+}
 
 namespace gif {
 
@@ -22,10 +26,15 @@ using TLzwProgress =
     std::function<void(TProgressStage stage, std::uint8_t percentDone, const std::string& message)>;
 
 // Appends one complete GIF image data block (minimum code size byte, sub-blocks,
-// terminator) at destination's position. header: biWidth, biHeight (> 0, rows
+// terminator) for picture at destination's position; the code size follows
+// picture.BitsPerPixel (1, 4 or 8). progress may be empty. Exceptions from the
+// destination or from progress leave after the ending report.
+void LzwEncode(platform::TStream& destination, const TIndexedPicture& picture, bool interlaced,
+               const TLzwProgress& progress);
+
+// LzwEncode for rows in the BMP layout. header: biWidth, biHeight (> 0, rows
 // bottom-up), biBitCount 1, 4 or 8. rows: the first stored row (the picture's
-// bottom row); stride = BmpStride(width, bits). progress may be empty.
-// Exceptions from the destination or from progress leave after the ending report.
+// bottom row); stride = BmpStride(width, bits). 8-bit rows are read in place.
 void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
                    bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress);
 

@@ -19,7 +19,7 @@ namespace {
     throw EInvalidGraphic(std::string(SInvalidBitmap) + ": " + reason);
 }
 
-TBitmapImage* NewImage(std::int32_t width, std::int32_t height, TPixelFormat format) {
+TSharedRef<TBitmapImage> NewImage(std::int32_t width, std::int32_t height, TPixelFormat format) {
     const int bits = TBitmap::BitsPerPixel(format);
     if (bits == 0) {
         throw EInvalidGraphicOperation("Unsupported pixel format");
@@ -27,7 +27,7 @@ TBitmapImage* NewImage(std::int32_t width, std::int32_t height, TPixelFormat for
     if (width < 0 || height < 0) {
         throw EInvalidGraphicOperation("Invalid bitmap size");
     }
-    auto image = std::make_unique<TBitmapImage>();
+    TSharedRef<TBitmapImage> image = MakeShared<TBitmapImage>();
     image->Width = width;
     image->Height = height;
     image->Format = format;
@@ -43,7 +43,7 @@ TBitmapImage* NewImage(std::int32_t width, std::int32_t height, TPixelFormat for
     if (bits <= 8) {
         image->Palette = DefaultPalette(bits);
     }
-    return image.release();
+    return image;
 }
 
 int NearestIndex(const std::vector<TRGBQuad>& palette, std::uint8_t b, std::uint8_t g,
@@ -234,7 +234,7 @@ int TBitmap::BitsPerPixel(TPixelFormat format) {
 
 void TBitmap::Assign(const TPersistent* source) {
     if (source == nullptr) {
-        image_.Reset(NewImage(0, 0, image_->Format));
+        image_ = NewImage(0, 0, image_->Format);
         Changed();
         return;
     }
@@ -254,7 +254,7 @@ void TBitmap::Assign(const TPersistent* source) {
 
 void TBitmap::Unshare() {
     if (image_->RefCount() > 1) {
-        auto copy = std::make_unique<TBitmapImage>();
+        TSharedRef<TBitmapImage> copy = MakeShared<TBitmapImage>();
         copy->Width = image_->Width;
         copy->Height = image_->Height;
         copy->Format = image_->Format;
@@ -265,7 +265,7 @@ void TBitmap::Unshare() {
             throw EOutOfMemory();
         }
         copy->Palette = image_->Palette;
-        image_.Reset(copy.release());
+        image_ = std::move(copy);
     }
 }
 
@@ -294,7 +294,7 @@ void TBitmap::SetSize(std::int32_t width, std::int32_t height) {
     resized->Palette = image_->Palette;
     FillImage(*resized, brushColor_);
     const std::int32_t rows = std::min(height, image_->Height);
-    const std::size_t bytes = static_cast<std::size_t>(
+    const auto bytes = static_cast<std::size_t>(
         (std::int64_t{std::min(width, image_->Width)} * BitsPerPixel(image_->Format) + 7) / 8);
     for (std::int32_t y = 0; y < rows; ++y) {
         // Whole bytes of the overlap; in a packed row a partly covered last byte
@@ -401,9 +401,8 @@ TBitmap::TRows24 TBitmap::Rows24(std::unique_ptr<std::uint8_t[]>& scratch) const
     try {
         // Left uninitialised: every byte is written below. One spare byte takes
         // the overrun of the 4-byte stores of the 32-bit conversion.
-        scratch.reset(new std::uint8_t[static_cast<std::size_t>(stride) *
-                                           static_cast<std::size_t>(image.Height) +
-                                       1]);
+        scratch = std::make_unique_for_overwrite<std::uint8_t[]>(
+            static_cast<std::size_t>(stride) * static_cast<std::size_t>(image.Height) + 1);
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
@@ -454,14 +453,15 @@ void TBitmap::WriteBmp(TStream& stream) const {
     stream.WriteBuffer(image.Bits.data(), image.Bits.size());
 }
 
-void TBitmap::LoadFromStream(TStream& stream) {
-    const std::int64_t start = stream.Position();
-    const std::int64_t available = stream.Size() - start;
-    if (available < 2) {
+TBmpImageLayout ReadBmpHeaders(const std::uint8_t* head, std::size_t headSize,
+                               std::int64_t available) {
+    if (available < 2 || headSize < 2) {
         FailInvalid("the data is too short for a BMP file");
     }
+    const std::size_t got =
+        std::min<std::size_t>(headSize, kBmpFileHeaderSize + kBmpInfoHeaderSize);
     std::uint8_t header[kBmpFileHeaderSize + kBmpInfoHeaderSize] = {};
-    const std::size_t got = stream.Read(header, std::min<std::int64_t>(available, sizeof header));
+    std::memcpy(header, head, got);
     if (header[0] != 'B' || header[1] != 'M') {
         FailInvalid("not a BMP file");
     }
@@ -478,39 +478,41 @@ void TBitmap::LoadFromStream(TStream& stream) {
     }
     const TBitmapInfoHeader info = TBitmapInfoHeader::Read(header + kBmpFileHeaderSize);
 
-    const int bits = info.biBitCount;
-    TPixelFormat format;
-    switch (bits) {
+    TBmpImageLayout layout;
+    layout.Bits = info.biBitCount;
+    switch (layout.Bits) {
     case 1:
-        format = TPixelFormat::pf1bit;
+        layout.Format = TPixelFormat::pf1bit;
         break;
     case 4:
-        format = TPixelFormat::pf4bit;
+        layout.Format = TPixelFormat::pf4bit;
         break;
     case 8:
-        format = TPixelFormat::pf8bit;
+        layout.Format = TPixelFormat::pf8bit;
         break;
     case 24:
-        format = TPixelFormat::pf24bit;
+        layout.Format = TPixelFormat::pf24bit;
         break;
     case 32:
-        format = TPixelFormat::pf32bit;
+        layout.Format = TPixelFormat::pf32bit;
         break;
     default:
-        FailInvalid("unsupported bits per pixel " + std::to_string(bits));
+        FailInvalid("unsupported bits per pixel " + std::to_string(layout.Bits));
     }
+    // The bytes at [offset, offset + count) of the file, which must lie in head.
+    const auto inHead = [&](std::int64_t offset, std::size_t count) {
+        if (available < offset + static_cast<std::int64_t>(count) ||
+            headSize < static_cast<std::size_t>(offset) + count) {
+            FailInvalid("the file is truncated");
+        }
+        return head + offset;
+    };
 
     // Uncompressed rows only; 32-bit rows may also be described by the standard
     // blue, green, red channel masks.
     std::int64_t paletteOffset = kBmpFileHeaderSize + infoSize;
-    if (info.biCompression == 3 && bits == 32) {
-        std::uint8_t masks[12];
-        const std::int64_t maskOffset = kBmpFileHeaderSize + kBmpInfoHeaderSize;
-        if (available < maskOffset + 12) {
-            FailInvalid("the file is truncated");
-        }
-        stream.SetPosition(start + maskOffset);
-        stream.ReadBuffer(masks, sizeof masks);
+    if (info.biCompression == 3 && layout.Bits == 32) {
+        const std::uint8_t* masks = inHead(kBmpFileHeaderSize + kBmpInfoHeaderSize, 12);
         if (GetLE32(masks) != 0x00FF0000 || GetLE32(masks + 4) != 0x0000FF00 ||
             GetLE32(masks + 8) != 0x000000FF) {
             FailInvalid("unsupported channel masks");
@@ -530,44 +532,52 @@ void TBitmap::LoadFromStream(TStream& stream) {
         FailInvalid("unsupported dimensions " + std::to_string(info.biWidth) + " x " +
                     std::to_string(info.biHeight));
     }
+    layout.Width = static_cast<std::int32_t>(width);
+    layout.Height = static_cast<std::int32_t>(height);
+    layout.TopDown = info.biHeight < 0;
 
-    std::vector<TRGBQuad> palette;
-    if (bits <= 8) {
-        const std::uint32_t colors = info.biClrUsed == 0 ? (1u << bits) : info.biClrUsed;
-        if (colors > (1u << bits)) {
+    if (layout.Bits <= 8) {
+        const std::uint32_t colors = info.biClrUsed == 0 ? (1u << layout.Bits) : info.biClrUsed;
+        if (colors > (1u << layout.Bits)) {
             FailInvalid("the colour count " + std::to_string(colors) + " is too large");
         }
-        std::vector<std::uint8_t> quads(colors * 4);
-        if (available < paletteOffset + static_cast<std::int64_t>(quads.size())) {
-            FailInvalid("the file is truncated");
-        }
-        stream.SetPosition(start + paletteOffset);
-        stream.ReadBuffer(quads.data(), quads.size());
-        palette.resize(std::size_t{1} << bits);
+        const std::uint8_t* quads = inHead(paletteOffset, colors * 4);
+        layout.Palette.resize(std::size_t{1} << layout.Bits);
         for (std::uint32_t i = 0; i < colors; ++i) {
-            palette[i] = {quads[4 * i], quads[4 * i + 1], quads[4 * i + 2], 0};
+            layout.Palette[i] = {quads[4 * i], quads[4 * i + 1], quads[4 * i + 2], 0};
         }
     }
 
-    const std::int64_t stride = BmpStride(width, bits);
+    layout.Stride = BmpStride(width, layout.Bits);
+    layout.PixelOffset = file.bfOffBits;
     if (file.bfOffBits < kBmpFileHeaderSize + infoSize ||
-        available < static_cast<std::int64_t>(file.bfOffBits) + stride * height) {
+        available < static_cast<std::int64_t>(file.bfOffBits) + layout.Stride * height) {
         FailInvalid(file.bfOffBits < kBmpFileHeaderSize + infoSize
                         ? "the pixel data overlaps the headers"
                         : "the file is truncated");
     }
+    return layout;
+}
 
-    TSharedRef<TBitmapImage> loaded(
-        NewImage(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), format));
-    if (!palette.empty()) {
-        loaded->Palette = std::move(palette);
+void TBitmap::LoadFromStream(TStream& stream) {
+    const std::int64_t start = stream.Position();
+    const std::int64_t available = stream.Size() - start;
+    std::uint8_t head[kBmpHeadersMaxSize];
+    const std::size_t got =
+        available > 0 ? stream.Read(head, std::min<std::int64_t>(available, sizeof head)) : 0;
+    TBmpImageLayout layout = ReadBmpHeaders(head, got, available);
+
+    TSharedRef<TBitmapImage> loaded(NewImage(layout.Width, layout.Height, layout.Format));
+    if (!layout.Palette.empty()) {
+        loaded->Palette = std::move(layout.Palette);
     }
-    stream.SetPosition(start + file.bfOffBits);
-    if (info.biHeight > 0) {
+    stream.SetPosition(start + layout.PixelOffset);
+    if (!layout.TopDown) {
         stream.ReadBuffer(loaded->Bits.data(), loaded->Bits.size());
     } else {
-        for (std::int64_t r = height - 1; r >= 0; --r) {
-            stream.ReadBuffer(loaded->Bits.data() + stride * r, static_cast<std::size_t>(stride));
+        for (std::int64_t r = layout.Height - 1; r >= 0; --r) {
+            stream.ReadBuffer(loaded->Bits.data() + layout.Stride * r,
+                              static_cast<std::size_t>(layout.Stride));
         }
     }
     image_ = std::move(loaded);

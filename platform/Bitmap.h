@@ -145,6 +145,29 @@ private:
     TColor brushColor_ = clWhite;
 };
 
+// What the headers of a BMP file image say about its pixels.
+struct TBmpImageLayout {
+    TPixelFormat Format = TPixelFormat::pf24bit;
+    int Bits = 24;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    bool TopDown = false;          // rows stored top row first
+    std::int64_t Stride = 0;       // bytes per stored row
+    std::uint32_t PixelOffset = 0; // of the first stored row, from the file's start
+    std::vector<TRGBQuad> Palette; // 2^Bits entries for the indexed formats, else empty
+};
+
+// The headers, channel masks and palette of a BMP file image lie within its
+// first kBmpHeadersMaxSize bytes.
+inline constexpr std::size_t kBmpHeadersMaxSize = 2048;
+
+// Reads and checks the headers of a BMP file image of available bytes, of
+// which head holds the first headSize (at least min(available,
+// kBmpHeadersMaxSize)). The file must hold every row the headers declare.
+// Faults fail as LoadFromStream's do.
+TBmpImageLayout ReadBmpHeaders(const std::uint8_t* head, std::size_t headSize,
+                               std::int64_t available);
+
 // The palette a new indexed bitmap of bitsPerPixel (1, 4 or 8) gets.
 std::vector<TRGBQuad> DefaultPalette(int bitsPerPixel);
 

@@ -79,6 +79,8 @@ public:
     // file intact and no partial one. "Cannot create file %s" when the file
     // cannot be created.
     virtual void SaveToFile(const std::string& path);
+    // Kept because the image model names it (inherited by TGIFImage); nothing
+    // in the program reads graphics from files through it.
     virtual void LoadFromFile(const std::string& path);
 
     // Draws the graphic onto canvas with its top-left corner at (x, y). The base

@@ -84,4 +84,9 @@ private:
     T* record_ = nullptr;
 };
 
+// A new record of T, built from args, with its first reference.
+template <class T, class... TArgs> TSharedRef<T> MakeShared(TArgs&&... args) {
+    return TSharedRef<T>(new T(std::forward<TArgs>(args)...));
+}
+
 } // namespace platform

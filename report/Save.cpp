@@ -2,10 +2,10 @@
 
 #include "chart/Chart.h"
 #include "gif/GifImage.h"
-#include "platform/Bitmap.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 
+#include <QImage>
 #include <filesystem>
 #include <system_error>
 
@@ -30,21 +30,22 @@ TReportContent TakeReport(const QStringList& lines, const profile::TProfileChart
             charts.ChartE->RenderClient()};
 }
 
-std::unique_ptr<platform::TBitmap> SnapshotChart(const QImage& image) {
-    const QImage client = image.convertToFormat(QImage::Format_RGB32);
-    auto bitmap = std::make_unique<platform::TBitmap>(client.width(), client.height(),
-                                                      platform::TPixelFormat::pf24bit);
-    for (int y = 0; y < client.height(); ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(client.constScanLine(y));
-        std::uint8_t* target = bitmap->ScanLine(y);
-        for (int x = 0; x < client.width(); ++x) {
-            const QRgb pixel = source[x];
-            target[3 * x] = static_cast<std::uint8_t>(qBlue(pixel));
-            target[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixel));
-            target[3 * x + 2] = static_cast<std::uint8_t>(qRed(pixel));
-        }
+gif::TPixelRows TChartSnapshot::Rows() const {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "RGB32 pixels are read as blue, green, red");
+    const int height = Image.height();
+    if (height == 0 || Image.width() == 0) {
+        return {}; // an empty picture
     }
-    return bitmap;
+    return {Image.constScanLine(height - 1),
+            -static_cast<std::ptrdiff_t>(Image.bytesPerLine()),
+            Image.width(),
+            height,
+            4,
+            gif::TChannelOrder::BlueGreenRed};
+}
+
+TChartSnapshot SnapshotChart(const QImage& client) {
+    return {client.convertToFormat(QImage::Format_RGB32)};
 }
 
 void WriteReport(const TReportPaths& paths, const TReportContent& content) {
@@ -65,8 +66,8 @@ void WriteReport(const TReportPaths& paths, const TReportContent& content) {
         {&content.Emotions, &paths.Emotions},
     };
     for (const auto& [picture, path] : pictures) {
-        const std::unique_ptr<platform::TBitmap> bitmap = SnapshotChart(*picture);
-        image.Assign(bitmap.get());
+        const TChartSnapshot snapshot = SnapshotChart(*picture);
+        image.AssignRows(snapshot.Rows());
         files.Add(*path, [&image](platform::TStream& stream) { image.SaveToStream(stream); });
     }
     files.Commit();

@@ -7,16 +7,13 @@
 // loop, so a batch tool without a display can call it too.
 #pragma once
 
+#include "gif/PixelRows.h"
 #include "profile/Charts.h"
 
 #include <QImage>
 #include <QStringList>
 #include <memory>
 #include <string>
-
-namespace platform {
-class TBitmap;
-}
 
 namespace report {
 
@@ -45,8 +42,14 @@ std::string ReportText(const QStringList& lines);
 // The report of the lines and the charts as they are now.
 TReportContent TakeReport(const QStringList& lines, const profile::TProfileCharts& charts);
 
-// A chart's client-area image as the GIF encoder's input: a 24-bit bitmap.
-std::unique_ptr<platform::TBitmap> SnapshotChart(const QImage& client);
+// A chart's client-area image as the GIF encoder's input: 32-bit rows that the
+// encoder reads where they lie.
+struct TChartSnapshot {
+    QImage Image; // QImage::Format_RGB32
+    // Image's rows for the encoder: blue, green, red, unused; bottom row first.
+    gif::TPixelRows Rows() const;
+};
+TChartSnapshot SnapshotChart(const QImage& client);
 
 // Writes the four files as one unit: each to a temporary file beside its
 // target, all synced, then all renamed into place. A missing results folder is

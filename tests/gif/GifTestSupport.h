@@ -68,7 +68,7 @@ inline std::vector<platform::TColor> RandomColors(std::size_t count, std::mt1993
 }
 
 // A BMP file image: headers as given, palette, rows exactly as given.
-struct TBmpSpec {
+struct TBmpLayout {
     std::int32_t Width = 1;
     std::int32_t Height = 1;
     std::uint16_t Bits = 24;
@@ -78,7 +78,7 @@ struct TBmpSpec {
     Bytes Rows; // stored order
 };
 
-inline Bytes MakeBmp(const TBmpSpec& layout) {
+inline Bytes MakeBmp(const TBmpLayout& layout) {
     const std::size_t paletteBytes = layout.Palette.size() * 4;
     Bytes bytes(54 + paletteBytes);
     platform::TBitmapFileHeader file;

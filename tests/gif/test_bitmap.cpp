@@ -74,7 +74,7 @@ TEST(Bitmap, BmpLayoutRoundTripsEveryFormat) {
 
 TEST(Bitmap, ReadsTopDownRowsAndShortPalettes) {
     // 2 x 2, 8 bits, two palette entries, top-down: top row 0 1, bottom row 1 0.
-    TBmpSpec layout;
+    TBmpLayout layout;
     layout.Width = 2;
     layout.Height = -2;
     layout.Bits = 8;
@@ -93,7 +93,7 @@ TEST(Bitmap, ReadsTopDownRowsAndShortPalettes) {
 }
 
 TEST(Bitmap, BadBmpInputFailsWithAClearMessage) {
-    TBmpSpec good;
+    TBmpLayout good;
     good.Width = 2;
     good.Height = 2;
     good.Rows = Bytes(16, 0);
@@ -103,7 +103,7 @@ TEST(Bitmap, BadBmpInputFailsWithAClearMessage) {
         const char* Reason;
     };
     auto with = [&](auto change) {
-        TBmpSpec layout = good;
+        TBmpLayout layout = good;
         change(layout);
         return MakeBmp(layout);
     };
@@ -119,13 +119,13 @@ TEST(Bitmap, BadBmpInputFailsWithAClearMessage) {
         {"truncated rows", truncated, "truncated"},
         {"truncated header", headerOnly, "truncated"},
         {"old header", coreHeader, "header size 12"},
-        {"zero width", with([](TBmpSpec& s) { s.Width = 0; }), "dimensions 0 x 2"},
-        {"zero height", with([](TBmpSpec& s) { s.Height = 0; }), "dimensions 2 x 0"},
-        {"absurd width", with([](TBmpSpec& s) { s.Width = 1 << 30; }), "dimensions"},
-        {"absurd height", with([](TBmpSpec& s) { s.Height = INT32_MIN; }), "dimensions"},
-        {"run-length compression", with([](TBmpSpec& s) { s.Compression = 1; }), "compression 1"},
-        {"16 bits", with([](TBmpSpec& s) { s.Bits = 16; }), "bits per pixel 16"},
-        {"too many colours", with([](TBmpSpec& s) {
+        {"zero width", with([](TBmpLayout& s) { s.Width = 0; }), "dimensions 0 x 2"},
+        {"zero height", with([](TBmpLayout& s) { s.Height = 0; }), "dimensions 2 x 0"},
+        {"absurd width", with([](TBmpLayout& s) { s.Width = 1 << 30; }), "dimensions"},
+        {"absurd height", with([](TBmpLayout& s) { s.Height = INT32_MIN; }), "dimensions"},
+        {"run-length compression", with([](TBmpLayout& s) { s.Compression = 1; }), "compression 1"},
+        {"16 bits", with([](TBmpLayout& s) { s.Bits = 16; }), "bits per pixel 16"},
+        {"too many colours", with([](TBmpLayout& s) {
              s.Bits = 1;
              s.ColorsUsed = 3;
          }),

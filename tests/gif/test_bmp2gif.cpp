@@ -3,9 +3,14 @@
 #include "GifTestSupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace giftest;
 namespace fs = std::filesystem;
@@ -34,9 +39,13 @@ protected:
         return path;
     }
 
-    TRun Run(const fs::path& in, const fs::path& out) {
+    // Runs bmp2gif; with a time limit, a run still going after it is stopped
+    // and gives status 124.
+    TRun Run(const fs::path& in, const fs::path& out, int timeLimitSeconds = 0) {
         const fs::path err = dir_ / "stderr.txt";
-        const std::string command = std::string(BMP2GIF_PATH) + " '" + in.string() + "' '" +
+        const std::string limit =
+            timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : "";
+        const std::string command = limit + std::string(BMP2GIF_PATH) + " '" + in.string() + "' '" +
                                     out.string() + "' 2>'" + err.string() + "'";
         TRun run;
         const int status = std::system(command.c_str());
@@ -45,6 +54,28 @@ protected:
         run.Stderr.assign(std::istreambuf_iterator<char>(in2), std::istreambuf_iterator<char>());
         fs::remove(err);
         return run;
+    }
+
+    // Runs bmp2gif as a child of this process and gives its peak resident
+    // memory in KiB besides the status and message.
+    std::pair<TRun, long> RunMeasured(const fs::path& in, const fs::path& out) {
+        const fs::path err = dir_ / "stderr.txt";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            ::execl(BMP2GIF_PATH, BMP2GIF_PATH, in.c_str(), out.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(child, &status, 0, &usage);
+        TRun run;
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in2(err);
+        run.Stderr.assign(std::istreambuf_iterator<char>(in2), std::istreambuf_iterator<char>());
+        fs::remove(err);
+        return {run, usage.ru_maxrss};
     }
 
     static Bytes Read(const fs::path& path) {
@@ -82,7 +113,7 @@ Bytes TrueColourRows(int bytesPerPixel, bool topDown) {
 
 TEST_F(Bmp2Gif, ConvertsBmpAndPpmFiles) {
     std::vector<std::pair<std::string, Bytes>> inputs;
-    TBmpSpec layout;
+    TBmpLayout layout;
     layout.Width = 3;
     layout.Height = 2;
     layout.Rows = TrueColourRows(3, false);
@@ -93,7 +124,7 @@ TEST_F(Bmp2Gif, ConvertsBmpAndPpmFiles) {
     inputs.emplace_back("top-down-32.bmp", MakeBmp(layout));
 
     // 4 bits, six palette entries in the picture's order: indices 0..5.
-    TBmpSpec indexed;
+    TBmpLayout indexed;
     indexed.Width = 3;
     indexed.Height = 2;
     indexed.Bits = 4;
@@ -131,17 +162,17 @@ TEST_F(Bmp2Gif, ConvertsBmpAndPpmFiles) {
 }
 
 TEST_F(Bmp2Gif, BadInputWritesNothing) {
-    TBmpSpec layout;
+    TBmpLayout layout;
     layout.Width = 3;
     layout.Height = 2;
     layout.Rows = TrueColourRows(3, false);
     Bytes truncated = MakeBmp(layout);
     truncated.resize(truncated.size() - 5);
-    TBmpSpec rle = layout;
+    TBmpLayout rle = layout;
     rle.Compression = 1;
-    TBmpSpec zero = layout;
+    TBmpLayout zero = layout;
     zero.Width = 0;
-    TBmpSpec huge = layout;
+    TBmpLayout huge = layout;
     huge.Width = 100000;
     huge.Height = 100000;
     const std::string ppm16 = "P6 3 2 65535\n" + std::string(36, '\0');
@@ -170,4 +201,111 @@ TEST_F(Bmp2Gif, BadInputWritesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0)
         << "no temporary files";
     EXPECT_EQ(Run(dir_ / "missing.bmp", dir_ / "out.gif").Status, 1);
+}
+
+TEST_F(Bmp2Gif, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    const fs::path fifo = dir_ / "fifo.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = dir_ / "folder.bmp";
+    fs::create_directory(folder);
+    for (const fs::path& in : {fifo, folder, fs::path("/dev/null")}) {
+        SCOPED_TRACE(in.string());
+        const fs::path out = dir_ / "out.gif";
+        // A FIFO without a writer must not hold the open: the time limit only
+        // catches a reader that waits for one.
+        const TRun run = Run(in, out, 20);
+        EXPECT_EQ(run.Status, 1) << "124: still waiting when stopped";
+        EXPECT_NE(run.Stderr.find(in.string() + ": not a regular file"), std::string::npos)
+            << run.Stderr;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Extends the file at path to size bytes without writing them (a sparse file).
+void ExtendTo(const fs::path& path, std::uintmax_t size) {
+    fs::resize_file(path, size);
+}
+
+} // namespace
+
+TEST_F(Bmp2Gif, ReadsTheHeadersFirstThenOnlyTheBytesTheyDeclare) {
+    constexpr std::uintmax_t kLarge = std::uintmax_t{512} << 20;
+    constexpr long kFewMiB = 64 * 1024; // KiB
+    TBmpLayout small;
+    small.Width = 3;
+    small.Height = 2;
+    small.Rows = TrueColourRows(3, false);
+    TBmpLayout tall = small; // declares 16384 rows of 16384 pixels, holds two
+    tall.Bits = 8;
+    tall.Width = 16384;
+    tall.Height = 16384;
+    tall.Palette.resize(256);
+    tall.Rows = Bytes(2 * 16384, 0);
+    struct TCase {
+        const char* Name;
+        Bytes Start;
+        std::uintmax_t Size; // 0: just the start
+        int Status;
+        const char* Message; // part of the message, for a refused input
+    };
+    const std::vector<TCase> cases = {
+        {"no header, 512 MiB", Bytes{'B', 'M'}, kLarge, 1, "unsupported header size 0"},
+        {"shorter than declared", MakeBmp(tall), 0, 1, "the file is truncated"},
+        {"3 x 2 picture, then 512 MiB more", MakeBmp(small), kLarge, 0, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path in = Write("in.bmp", c.Start);
+        if (c.Size != 0) {
+            ExtendTo(in, c.Size);
+        }
+        const fs::path out = dir_ / "out.gif";
+        const auto [run, peakKiB] = RunMeasured(in, out);
+        EXPECT_EQ(run.Status, c.Status) << run.Stderr;
+        EXPECT_NE(run.Stderr.find(c.Message), std::string::npos) << run.Stderr;
+        if (c.Status == 0) {
+            const TDecoded decoded = DecodeGif(Read(out));
+            ASSERT_TRUE(decoded.Ok) << decoded.Error;
+            EXPECT_EQ(decoded.Pixels, kPicture);
+        }
+        EXPECT_LT(peakKiB, kFewMiB) << "peak resident memory in KiB";
+        fs::remove(in);
+        fs::remove(out);
+    }
+}
+
+TEST_F(Bmp2Gif, AcceptedPictureNeedsAtMostTwiceItsPixelBytes) {
+    if (kSanitized) {
+        GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine change peak memory";
+    }
+    // 2048 x 2048 pixels of 24 bits in stripes of four colours: 12 MiB of pixels.
+    TBmpLayout layout;
+    layout.Width = 2048;
+    layout.Height = 2048;
+    layout.Rows.resize(std::size_t{2048} * 2048 * 3);
+    for (std::size_t row = 0; row < 2048; ++row) {
+        const auto shade = static_cast<std::uint8_t>(64 * (row / 16 % 4));
+        std::fill_n(layout.Rows.begin() + static_cast<std::ptrdiff_t>(row * 2048 * 3), 2048 * 3,
+                    shade);
+    }
+    const fs::path in = Write("stripes.bmp", MakeBmp(layout));
+    layout.Rows.clear();
+    layout.Rows.shrink_to_fit();
+    const auto [run, peakKiB] = RunMeasured(in, dir_ / "out.gif");
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    EXPECT_LE(peakKiB, 2 * 12 * 1024) << "peak resident memory in KiB";
 }

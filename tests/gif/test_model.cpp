@@ -219,6 +219,22 @@ TEST(GifModel, IndexedBitmapsKeepTheirPalettes) {
     }
 }
 
+TEST(GifModel, TrueColourFramesAreReducedByPopularity) {
+    // Three red pixels and one blue: by popularity red takes slot 0 and blue
+    // slot 1, and the slots no colour needs are mid-grey.
+    TBitmap bitmap(4, 1);
+    bitmap.Fill(platform::RGBColor(255, 0, 0));
+    bitmap.SetPixel(0, 0, platform::RGBColor(0, 0, 255));
+    TGIFImage image;
+    image.Assign(&bitmap);
+    const Bytes file = SaveToBytes(image);
+    const Bytes table = {255, 0, 0, 0, 0, 255, 128, 128, 128, 128, 128, 128};
+    EXPECT_EQ(Bytes(file.begin() + 13, file.begin() + 25), table);
+    const TDecoded decoded = DecodeGif(file);
+    ASSERT_TRUE(decoded.Ok) << decoded.Error;
+    EXPECT_EQ(decoded.Pixels, PixelsOf(bitmap));
+}
+
 TEST(GifModel, SecondFrameGetsALocalTableEvenWhenEqual) {
     TBitmap bitmap(3, 3);
     bitmap.Fill(0x00FF00);

@@ -517,22 +517,25 @@ TEST(ReduceRowsToDIB8, RepeatedCallsGiveTheSameBytes) {
 }
 
 TEST(ReduceRowsToDIB8, GrayLevels) {
-    const Picture picture = PhotoLike(50, 20, 14);
+    // Grey level = (77 red + 150 green + 29 blue) / 256, rounded down; worked
+    // out by hand for each colour.
+    const std::pair<std::uint32_t, int> levels[] = {
+        {Rgb(255, 0, 0), 76},      {Rgb(0, 255, 0), 149},   {Rgb(0, 0, 255), 28},
+        {Rgb(255, 255, 255), 255}, {Rgb(0, 0, 0), 0},       {Rgb(1, 1, 1), 1},
+        {Rgb(10, 20, 30), 18},     {Rgb(100, 50, 200), 82}, {Rgb(3, 2, 0), 2},
+    };
+    Picture picture{static_cast<int>(std::size(levels)), 1, {}};
+    for (const auto& [color, level] : levels) {
+        picture.Px.push_back(color);
+    }
     const Dib dib = Reduce(picture, gif::rmGrayLevels);
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(dib.Slot(i), Rgb(i, i, i));
     }
     EXPECT_EQ(dib.Info().biClrImportant, 0u);
-    for (int r = 0; r < picture.Height; ++r) {
-        for (int x = 0; x < picture.Width; ++x) {
-            const std::uint32_t c = picture.At(r, x);
-            ASSERT_EQ(dib.Index(r, x), (77 * RedOf(c) + 150 * GreenOf(c) + 29 * BlueOf(c)) >> 8);
-        }
+    for (int x = 0; x < picture.Width; ++x) {
+        EXPECT_EQ(dib.Index(0, x), levels[x].second) << std::hex << levels[x].first;
     }
-    const Picture extremes{2, 1, {Rgb(255, 255, 255), Rgb(0, 0, 0)}};
-    const Dib e = Reduce(extremes, gif::rmGrayLevels);
-    EXPECT_EQ(e.Index(0, 0), 255);
-    EXPECT_EQ(e.Index(0, 1), 0);
 }
 
 TEST(ReduceRowsToDIB8, OtherMethods) {
@@ -572,16 +575,22 @@ TEST(ReduceRowsToDIB8, OtherMethods) {
     EXPECT_EQ(p224.Index(0, 0), 6 * 32 + 7 * 4 + 3);
     EXPECT_EQ(p224.Slot(1 * 32 + 1 * 4 + 1), Rgb(43, 36, 85));
 
-    // Channel ramps: each pixel keeps one channel, chosen by stored row + column.
-    const Dib ramps = Reduce(picture, gif::rmChannelRamps);
-    for (int r = 0; r < picture.Height; ++r) {
-        for (int x = 0; x < picture.Width; ++x) {
-            const std::uint32_t c = picture.At(r, x);
-            const int channel = (r + x) % 3;
-            const int value = channel == 0 ? RedOf(c) : channel == 1 ? GreenOf(c) : BlueOf(c);
-            ASSERT_EQ(ramps.Index(r, x), channel * 64 + (value >> 2));
+    // Channel ramps: each pixel keeps one channel, red, green, blue in turn by
+    // stored row + column, as one of 64 levels. For red 200, green 100, blue 40
+    // that is red level 50 (slot 50), green level 25 (slot 89), blue level 10
+    // (slot 138); level 50 of 64 is 255 * 50 / 63 = 202.
+    const std::uint32_t c = Rgb(200, 100, 40);
+    const Picture two{3, 2, {c, c, c, c, c, c}};
+    const Dib ramps = Reduce(two, gif::rmChannelRamps);
+    const int expected[2][3] = {{50, 89, 138}, {89, 138, 50}};
+    for (int r = 0; r < 2; ++r) {
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(ramps.Index(r, x), expected[r][x]) << r << ", " << x;
         }
     }
+    EXPECT_EQ(ramps.Slot(50), Rgb(202, 0, 0));
+    EXPECT_EQ(ramps.Slot(64 + 25), Rgb(0, 101, 0));
+    EXPECT_EQ(ramps.Slot(128 + 10), Rgb(0, 0, 40));
 
     // Median cut with fewer occupied cells than boxes: one box per cell.
     const Picture cells = RandomColors(30, 30, 60, 16);
@@ -613,7 +622,6 @@ TEST(ReduceRowsToDIB8, RejectsAnEmptyPicture) {
                  platform::EInvalidGraphic);
     EXPECT_THROW(gif::ReduceRowsToDIB8(nullptr, 3, 1, 1, gif::rmPopularity),
                  platform::EInvalidGraphic);
-    EXPECT_EQ(gif::DefaultReductionMethod, gif::rmPopularity);
 }
 
 } // namespace

@@ -3,7 +3,14 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace tools {
 
@@ -71,8 +78,16 @@ private:
     std::size_t position_ = 0;
 };
 
-std::unique_ptr<platform::TBitmap> ReadPpm(const std::uint8_t* data, std::size_t size) {
-    TPpmHeaderReader header(data, size);
+struct TPpmLayout {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    std::size_t PixelOffset = 0;
+};
+
+// Reads and checks the header of a PPM file of available bytes, of which head
+// holds the first headSize. The file must hold every row the header declares.
+TPpmLayout ReadPpmHeader(const std::uint8_t* head, std::size_t headSize, std::int64_t available) {
+    TPpmHeaderReader header(head, headSize);
     header.Skip(2); // "P6"
     const std::int64_t width = header.Number();
     const std::int64_t height = header.Number();
@@ -85,10 +100,18 @@ std::unique_ptr<platform::TBitmap> ReadPpm(const std::uint8_t* data, std::size_t
         FailPpm("unsupported maximum value " + std::to_string(maxval));
     }
     const std::size_t offset = header.PixelOffset();
-    const std::int64_t rowBytes = width * 3;
-    if (static_cast<std::int64_t>(size - offset) < rowBytes * height) {
+    if (available - static_cast<std::int64_t>(offset) < width * 3 * height) {
         FailPpm("the file is truncated");
     }
+    return {width, height, offset};
+}
+
+std::unique_ptr<platform::TBitmap> ReadPpm(const std::uint8_t* data, std::size_t size) {
+    const TPpmLayout layout = ReadPpmHeader(data, size, static_cast<std::int64_t>(size));
+    const std::int64_t width = layout.Width;
+    const std::int64_t height = layout.Height;
+    const std::size_t offset = layout.PixelOffset;
+    const std::int64_t rowBytes = width * 3;
     auto bitmap = std::make_unique<platform::TBitmap>();
     bitmap->SetPixelFormat(platform::TPixelFormat::pf24bit);
     bitmap->SetSize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
@@ -150,13 +173,130 @@ std::unique_ptr<platform::TBitmap> ReadImage(const std::uint8_t* data, std::size
     throw platform::EInvalidGraphic("not a BMP or binary PPM image");
 }
 
+namespace {
+
+// Headers are read from at most this many leading bytes of a file.
+constexpr std::size_t kHeadBytes = std::size_t{64} << 10;
+
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    ~TDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads up to count bytes at offset; fewer only at the end of the file.
+std::size_t ReadAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset,
+                   const std::string& path) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw platform::EFOpenError(path);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+} // namespace
+
+TImageFile::TImageFile(const std::string& path) {
+    // Non-blocking, so that a FIFO without a writer cannot stall the open.
+    const TDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        throw platform::EFOpenError(path);
+    }
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0) {
+        throw platform::EFOpenError(path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw platform::EStreamError(path + ": not a regular file");
+    }
+    const std::int64_t fileSize = status.st_size;
+
+    const std::size_t headSize = static_cast<std::size_t>(
+        std::min<std::int64_t>(fileSize, static_cast<std::int64_t>(kHeadBytes)));
+    std::vector<std::uint8_t> head(headSize);
+    const std::size_t got = ReadAt(fd.Get(), head.data(), headSize, 0, path);
+
+    std::int64_t needed = 0;
+    std::ptrdiff_t firstRowOffset = 0; // of the row read first, once the bytes are there
+    if (got >= 2 && head[0] == 'P' && head[1] == '6') {
+        const TPpmLayout ppm = ReadPpmHeader(head.data(), got, fileSize);
+        const std::int64_t rowBytes = ppm.Width * 3;
+        needed = static_cast<std::int64_t>(ppm.PixelOffset) + rowBytes * ppm.Height;
+        trueColor_ = true;
+        rows_.Width = static_cast<std::int32_t>(ppm.Width);
+        rows_.Height = static_cast<std::int32_t>(ppm.Height);
+        rows_.BytesPerPixel = 3;
+        rows_.Order = gif::TChannelOrder::RedGreenBlue;
+        // Rows are stored top row first; the bottom one is read first.
+        rows_.Stride = -static_cast<std::ptrdiff_t>(rowBytes);
+        firstRowOffset = static_cast<std::ptrdiff_t>(ppm.PixelOffset) + rowBytes * (ppm.Height - 1);
+    } else if (got >= 2 && head[0] == 'B' && head[1] == 'M') {
+        const platform::TBmpImageLayout bmp = platform::ReadBmpHeaders(head.data(), got, fileSize);
+        needed = static_cast<std::int64_t>(bmp.PixelOffset) + bmp.Stride * bmp.Height;
+        if (bmp.Bits >= 24) {
+            trueColor_ = true;
+            rows_.Width = bmp.Width;
+            rows_.Height = bmp.Height;
+            rows_.BytesPerPixel = bmp.Bits / 8;
+            rows_.Order = gif::TChannelOrder::BlueGreenRed;
+            rows_.Stride = static_cast<std::ptrdiff_t>(bmp.TopDown ? -bmp.Stride : bmp.Stride);
+            firstRowOffset = static_cast<std::ptrdiff_t>(bmp.PixelOffset) +
+                             (bmp.TopDown ? bmp.Stride * (bmp.Height - 1) : 0);
+        }
+    } else {
+        throw platform::EInvalidGraphic("not a BMP or binary PPM image");
+    }
+
+    // Only the bytes the headers declare, which the checks above found present.
+    size_ = static_cast<std::size_t>(needed);
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.Get(), 0);
+    if (mapped != MAP_FAILED) {
+        data_ = static_cast<const std::uint8_t*>(mapped);
+    } else {
+        read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
+        if (ReadAt(fd.Get(), read_.get(), size_, 0, path) != size_) {
+            throw platform::EInvalidGraphic("the file is truncated");
+        }
+        data_ = read_.get();
+    }
+    if (trueColor_) {
+        rows_.FirstStoredRow = data_ + firstRowOffset;
+    }
+}
+
+TImageFile::~TImageFile() {
+    if (data_ != nullptr && !read_) {
+        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    }
+}
+
+std::unique_ptr<platform::TBitmap> TImageFile::ToBitmap() const {
+    return ReadImage(data_, size_);
+}
+
 std::unique_ptr<platform::TBitmap> ReadImageFile(const std::string& path) {
-    platform::TFileStream file(path, platform::FileMode::OpenRead);
-    const std::int64_t size = file.Size();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.SetPosition(0);
-    file.ReadBuffer(bytes.data(), bytes.size());
-    return ReadImage(bytes.data(), bytes.size());
+    return TImageFile(path).ToBitmap();
 }
 
 } // namespace tools

@@ -3,6 +3,7 @@
 // maxval 255).
 #pragma once
 
+#include "gif/PixelRows.h"
 #include "platform/Bitmap.h"
 
 #include <cstddef>
@@ -15,7 +16,33 @@ namespace tools {
 // Anything else fails with EInvalidGraphic, its message one line naming the fault.
 std::unique_ptr<platform::TBitmap> ReadImage(const std::uint8_t* data, std::size_t size);
 
-// Reads the file at path; a file that cannot be opened fails with EFOpenError.
+// A picture file opened for conversion. Only a regular file is opened (a FIFO,
+// device or folder fails at once with EStreamError "<path>: not a regular
+// file"); its headers are read and checked first, then only the bytes they
+// declare are mapped, and a file shorter than that is refused. True-colour
+// pictures are then read where they lie in the mapping.
+class TImageFile {
+public:
+    explicit TImageFile(const std::string& path);
+    ~TImageFile();
+    TImageFile(const TImageFile&) = delete;
+    TImageFile& operator=(const TImageFile&) = delete;
+
+    // The rows of a true-colour picture (24- or 32-bit BMP, PPM) in the file;
+    // null for an indexed BMP. Valid while the file object lives.
+    const gif::TPixelRows* TrueColorRows() const { return trueColor_ ? &rows_ : nullptr; }
+    // The picture as a bitmap (a copy of the pixels).
+    std::unique_ptr<platform::TBitmap> ToBitmap() const;
+
+private:
+    const std::uint8_t* data_ = nullptr; // the mapped bytes
+    std::size_t size_ = 0;
+    std::unique_ptr<std::uint8_t[]> read_; // the bytes, when they could not be mapped
+    bool trueColor_ = false;
+    gif::TPixelRows rows_;
+};
+
+// The picture of the file at path as a bitmap: TImageFile(path).ToBitmap().
 std::unique_ptr<platform::TBitmap> ReadImageFile(const std::string& path);
 
 } // namespace tools

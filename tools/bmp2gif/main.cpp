@@ -38,15 +38,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::InstallWriteSignalHandling();
-    std::unique_ptr<platform::TBitmap> bitmap;
+    std::unique_ptr<tools::TImageFile> input;
     try {
-        bitmap = tools::ReadImageFile(argv[1]);
+        input = std::make_unique<tools::TImageFile>(argv[1]);
     } catch (const std::exception& e) {
         return Fail(argv[1], e);
     }
     try {
         gif::TGIFImage image;
-        image.Assign(bitmap.get());
+        if (const gif::TPixelRows* rows = input->TrueColorRows()) {
+            image.AssignRows(*rows); // read where they lie in the file
+        } else {
+            image.Assign(input->ToBitmap().get());
+        }
         image.SaveToFile(argv[2]);
     } catch (const std::exception& e) {
         return Fail(argv[2], e);
