@@ -94,6 +94,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mmAbout = mainMenu1->addAction(QStringLiteral("О программе"));
     mmAbout->setObjectName("mmAbout");
     connect(mmAbout, &QAction::triggered, this, [this] { emit AboutRequested(); });
+    CreateDesktopCommands();
 
     FormCreate();
 }
@@ -149,7 +150,7 @@ void TForm1::mmOpenClick() {
     RunHandler([this] {
         programFolder_ = ExecutableFolder();
         QFileDialog dialog(this, QStringLiteral("Открыть данные из файла *.Result"),
-                           programFolder_ + QStringLiteral("Data"));
+                           OpenStartFolder(programFolder_, lastOpenedFile_));
         dialog.setObjectName("OpenDialog1");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -168,14 +169,17 @@ void TForm1::mmSampleClick() {
 
 void TForm1::mmSaveClick() {
     RunHandler([this] {
-        report::SaveReport(ResultsFolder().toStdString(), OutputBaseName().toStdString(),
-                           InterLines(), Charts());
+        const QString folder = ResultsFolder();
+        report::SaveReport(folder.toStdString(), OutputBaseName().toStdString(), InterLines(),
+                           Charts());
+        ShowSavedIn(folder);
     });
 }
 
 void TForm1::OpenRecordFile(const QString& path) {
     const TBusyCursor busy;
     ShowRecord(profile::LoadRecordFile(path.toStdString()));
+    lastOpenedFile_ = recordCursor_ = path;
 }
 
 void TForm1::OpenSample() {

@@ -3,6 +3,7 @@
 // the results record.
 #pragma once
 
+#include "app/Folders.h"
 #include "profile/Charts.h"
 #include "profile/Record.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 
 class QAction;
+class QLabel;
 class QMimeData;
 class QPlainTextEdit;
 
@@ -30,6 +32,13 @@ public:
     // and the window stays exactly as it was. Shows the busy cursor meanwhile.
     void OpenRecordFile(const QString& path);
     void OpenSample();
+    // Page Down / Page Up: opens the next (step 1) or previous (step -1)
+    // record file of the last file's folder, in name order, through Open.
+    void OpenNeighbourRecord(int step);
+    // The status line after a Save: names the folder and offers to open it.
+    void ShowSavedIn(const QString& folder);
+    // The status line as plain text; empty before the first Save.
+    QString StatusText() const;
     // Opens the record file among dropped data, as a drop onto the window does;
     // false when the data names none.
     bool OpenDropped(const QMimeData& data);
@@ -37,8 +46,11 @@ public:
     // What the Save command works from.
     // The folder of the executable, ending in "/".
     QString ProgramFolder() const { return programFolder_; }
-    // ProgramFolder() + "Results/".
-    QString ResultsFolder() const { return programFolder_ + QStringLiteral("Results/"); }
+    // Where Save writes: ProgramFolder() + "Results/" when writable, else the
+    // user's documents folder's Milman/Results/, created when missing.
+    QString ResultsFolder() const { return SaveFolder(programFolder_); }
+    // Sets the program folder until the Open dialog sets it again.
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
     // The loaded file's name without ".Result"; empty before the first Open.
     QString OutputBaseName() const { return outputBaseName_; }
     // The text panel's lines as shown.
@@ -79,10 +91,14 @@ private:
     void FormCreate();
     void FormClose();
     void ShowRecord(const profile::TLoadedRecord& record);
+    void CreateDesktopCommands();
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<profile::TRecordLines> workBuffer_;
     QString programFolder_;
+    QString lastOpenedFile_; // the last record file opened, for the Open dialog
+    QString recordCursor_;   // the last record file Page Down / Up reached
+    QLabel* statusLine_ = nullptr;
     QString outputBaseName_;
     std::string identification_;
     profile::TMotivationalProfile profile_{};
