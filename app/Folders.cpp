@@ -49,11 +49,11 @@ bool IsWritableFolder(const QString& folder) {
 } // namespace
 
 QString SaveFolder(const QString& programFolder, const QString& documentsFolder) {
-    const QString portable = WithSlash(programFolder) + QStringLiteral("Results/");
+    QString portable = WithSlash(programFolder) + QStringLiteral("Results/");
     if (IsWritableFolder(portable)) {
         return portable;
     }
-    const QString user = WithSlash(documentsFolder) + QStringLiteral("Milman/Results/");
+    QString user = WithSlash(documentsFolder) + QStringLiteral("Milman/Results/");
     const std::string name = QFile::encodeName(user).toStdString();
     std::error_code error;
     std::filesystem::create_directories(name, error);
@@ -69,12 +69,12 @@ QString SaveFolder(const QString& programFolder) {
 
 QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedFile,
                         const QString& documentsFolder) {
-    const QString data = WithSlash(programFolder) + QStringLiteral("Data");
+    QString data = WithSlash(programFolder) + QStringLiteral("Data");
     if (QFileInfo(data).isDir()) {
         return data;
     }
     if (!lastOpenedFile.isEmpty()) {
-        const QString folder = QFileInfo(lastOpenedFile).absolutePath();
+        QString folder = QFileInfo(lastOpenedFile).absolutePath();
         if (QFileInfo(folder).isDir()) {
             return folder;
         }
