@@ -62,6 +62,7 @@ class Session:
                                         cwd=self.home, env=env)
         if scale == 1:
             self.window, self.geometry = screen.place_main_window(self.program)
+            screen.settled_menu(self.geometry)  # painted, not a black unpainted area
         else:
             def shown():
                 check(self.program.poll() is None, "the program ended before its window showed")
@@ -136,6 +137,7 @@ def main():
             session = Session(screen, workdir, prefix, "scale%d" % scale, scale, sample)
             sessions.append(session)
             before = session.foot_dark_pixels() if scale == 1 else None
+            check(before is None or before < 100, "the window's foot shows text before Save")
             session.save_until(BASE)
             check(sorted(os.listdir(session.results)) == sorted(report_names(BASE)),
                   "Documents/Milman/Results holds %s" % os.listdir(session.results))
