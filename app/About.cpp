@@ -20,6 +20,23 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QRect place,
     return label;
 }
 
+// A label that sizes itself to its caption, as the original's auto-sized labels
+// do, so that no font cuts a caption off. It keeps its top edge, and its left
+// edge or, when centred, its centre.
+QLabel* AutoSized(QLabel* label) {
+    const QRect before = label->geometry();
+    label->adjustSize();
+    QRect after = label->geometry();
+    after.moveTop(before.top());
+    if ((label->alignment() & Qt::AlignHCenter) != 0) {
+        after.moveLeft(before.center().x() - after.width() / 2);
+    } else {
+        after.moveLeft(before.left());
+    }
+    label->setGeometry(after);
+    return label;
+}
+
 } // namespace
 
 TShadowLabel::TShadowLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
@@ -69,13 +86,15 @@ TAboutBox::TAboutBox(QWidget* parent)
     appIcon->setPixmap(ProgramIcon().pixmap(32, 32));
     appIcon->setGeometry(12, 8, 32, 32);
 
-    AddLabel(
-        panel2,
-        QStringLiteral("Опросник В.Э. Мильмана для\nдиагностики мотивационной\nструктуры личности"),
-        {69, 24, 150, 39}, Qt::AlignHCenter | Qt::AlignTop)
+    AutoSized(AddLabel(panel2,
+                       QStringLiteral("Опросник В.Э. Мильмана для\nдиагностики мотивационной\n"
+                                      "структуры личности"),
+                       {69, 24, 150, 39}, Qt::AlignHCenter | Qt::AlignTop))
         ->setObjectName("Label3");
-    AddLabel(panel2, QStringLiteral(" Version 6.01"), {13, 76, 62, 13})->setObjectName("Label1");
-    AddLabel(panel2, QStringLiteral("Free software for psychologists"), {13, 95, 179, 13})
+    AutoSized(AddLabel(panel2, QStringLiteral(" Version 6.01"), {13, 76, 62, 13}))
+        ->setObjectName("Label1");
+    AutoSized(
+        AddLabel(panel2, QStringLiteral("Free software for psychologists"), {13, 95, 179, 13}))
         ->setObjectName("Label2");
 
     auto* bevel1 = new QFrame(panel2);

@@ -123,6 +123,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mmAbout = mainMenu1->addAction(QStringLiteral("О программе"));
     mmAbout->setObjectName("mmAbout");
     connect(mmAbout, &QAction::triggered, this, [this] { emit AboutRequested(); });
+    CreateDesktopCommands();
 
     FormCreate();
 }
@@ -192,7 +193,7 @@ void TForm1::mmOpenClick() {
     RunCommand([this] {
         programFolder_ = ExecutableFolder();
         QFileDialog dialog(this, QStringLiteral("Открыть данные из файла *.Result"),
-                           programFolder_ + QStringLiteral("Data"));
+                           OpenStartFolder(programFolder_, lastOpenedFile_));
         dialog.setObjectName("OpenDialog1");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -221,9 +222,10 @@ void TForm1::Save() {
     // Everything the report holds is taken at this one moment; writing it runs
     // no event loop, so nothing can change it half-way.
     const report::TReportContent content = report::TakeReport(InterLines(), charts_);
+    const QString folder = ResultsFolder();
     report::WriteReport(
-        report::ReportPaths(QFile::encodeName(ResultsFolder()).toStdString(), outputBaseName_),
-        content);
+        report::ReportPaths(QFile::encodeName(folder).toStdString(), outputBaseName_), content);
+    ShowSavedIn(folder);
 }
 
 bool TForm1::ConfirmTextForWindows1251() {
@@ -260,6 +262,7 @@ void TForm1::OpenRecordPath(const std::string& path) {
         const TBusyCursor busy;
         ShowRecord(profile::LoadRecordFile(path));
     }
+    lastOpenedFile_ = recordCursor_ = QFile::decodeName(QByteArray::fromStdString(path));
     TellScoresOutsideTheCharts();
 }
 

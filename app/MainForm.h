@@ -3,6 +3,7 @@
 // the results record.
 #pragma once
 
+#include "app/Folders.h"
 #include "profile/Charts.h"
 #include "profile/Record.h"
 
@@ -15,6 +16,7 @@
 #include <string>
 
 class QAction;
+class QLabel;
 class QMimeData;
 class QPlainTextEdit;
 
@@ -36,6 +38,13 @@ public:
     // argument), which need not be UTF-8.
     void OpenRecordPath(const std::string& path);
     void OpenSample();
+    // Page Down / Page Up: opens the next (step 1) or previous (step -1)
+    // record file of the last file's folder, in name order, through Open.
+    void OpenNeighbourRecord(int step);
+    // The status line after a Save: names the folder and offers to open it.
+    void ShowSavedIn(const QString& folder);
+    // The status line as plain text; empty before the first Save.
+    QString StatusText() const;
     // Opens the record file among dropped data, as a drop onto the window does;
     // false when the data names none.
     bool OpenDropped(const QMimeData& data);
@@ -43,16 +52,17 @@ public:
     // What the Save command works from.
     // The folder of the executable, ending in "/".
     QString ProgramFolder() const { return programFolder_; }
-    // ProgramFolder() + "Results/".
-    QString ResultsFolder() const { return programFolder_ + QStringLiteral("Results/"); }
+    // Where Save writes: ProgramFolder() + "Results/" when writable, else the
+    // user's documents folder's Milman/Results/, created when missing.
+    QString ResultsFolder() const { return SaveFolder(programFolder_); }
+    // Sets the program folder until the Open dialog sets it again.
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
     // The loaded file's name without ".Result"; empty before the first Open.
     QString OutputBaseName() const;
     // Save: asks first when the text panel holds characters that Windows-1251
     // lacks; then takes the report from the window and writes its four files as
     // one unit. Throws on failure.
     void Save();
-    // Sets the program folder until the Open dialog sets it again.
-    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
 
     // The questions and notices the window shows. Tests put their own in
     // place of the message boxes.
@@ -101,6 +111,7 @@ private:
     void RunCommand(const std::function<void()>& command);
     void TellScoresOutsideTheCharts();
     bool ConfirmTextForWindows1251();
+    void CreateDesktopCommands();
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<profile::TRecordLines> workBuffer_;
@@ -108,6 +119,9 @@ private:
     std::string outputBaseName_; // the file name's bytes
     TDialogs dialogs_;
     bool commandRunning_ = false;
+    QString lastOpenedFile_; // the last record file opened, for the Open dialog
+    QString recordCursor_;   // the last record file Page Down / Up reached
+    QLabel* statusLine_ = nullptr;
     std::string identification_;
     profile::TMotivationalProfile profile_{};
 };

@@ -167,7 +167,6 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
     EXPECT_TRUE(form_.InterLines().isEmpty());
     EXPECT_TRUE(form_.OutputBaseName().isEmpty());
     EXPECT_TRUE(form_.ProgramFolder().endsWith('/'));
-    EXPECT_EQ(form_.ResultsFolder(), form_.ProgramFolder() + "Results/");
 }
 
 TEST_F(MainFormTest, PanelsKeepTheirPlacesWhenTheWindowResizes) {

@@ -1,0 +1,32 @@
+// Where the program finds and puts its files, in the portable layout (a program
+// folder holding Data/ and a writable Results/, as the build lays out) and when
+// installed (the program folder read-only, the data under share/milman/).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// Where Save writes: Results/ in the program folder when that exists and is
+// writable, else <documents>/Milman/Results/, created when missing (throws
+// when it can't be). Both folders end in "/".
+QString SaveFolder(const QString& programFolder, const QString& documentsFolder);
+// The same with the user's documents folder as the desktop defines it.
+QString SaveFolder(const QString& programFolder);
+
+// Where the Open dialog starts: Data/ in the program folder where it exists;
+// else the folder of the last file opened in this run (when it still exists);
+// else the documents folder.
+QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedFile,
+                        const QString& documentsFolder);
+QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedFile);
+
+// The ".Result" files of a folder (names only), in name order.
+QStringList RecordFilesOf(const QString& folder);
+// The record file that follows (step 1) or precedes (step -1) the given one in
+// its folder, in name order, as a full path; empty at either end. The given
+// file need not exist any more: its neighbours are found by name.
+QString NeighbourRecordFile(const QString& file, int step);
+
+} // namespace app
