@@ -1,8 +1,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "tests/support/TestSupport.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -11,16 +11,7 @@ using namespace platform;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("milman-streams-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
+using testsupport::ReadAll;
 
 } // namespace
 
@@ -41,8 +32,8 @@ TEST(MemoryStream, WriteSeekReadAndShrink) {
 }
 
 TEST(WriteFileAtomically, ReplacesTargetOnlyWhenComplete) {
-    TempDir dir;
-    const std::string target = (dir.path / "report.txt").string();
+    testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "report.txt").string();
     WriteFileAtomically(target, [](TStream& s) { s.WriteBuffer("first", 5); });
     EXPECT_EQ(ReadAll(target), "first");
 
@@ -53,13 +44,13 @@ TEST(WriteFileAtomically, ReplacesTargetOnlyWhenComplete) {
                                      }),
                  EAbort);
     EXPECT_EQ(ReadAll(target), "first");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
         << "the temporary file was left behind";
 }
 
 TEST(WriteFileAtomically, MissingFolderFailsWithTheTargetPath) {
-    TempDir dir;
-    const std::string target = (dir.path / "missing" / "x.gif").string();
+    testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "missing" / "x.gif").string();
     try {
         WriteFileAtomically(target, [](TStream&) {});
         FAIL() << "no exception";
