@@ -8,15 +8,29 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace app {
 namespace {
 
+// A label at its place, grown where the caption needs more room in the font at
+// hand than the place gives, so that no caption is cut off: a left-aligned
+// label grows to the right, a centred one to both sides, a wrapping one down.
 QLabel* AddLabel(QWidget* parent, const QString& text, QRect place,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop, bool wordWrap = false) {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
     label->setAlignment(alignment);
     label->setWordWrap(wordWrap);
+    const QSize needed =
+        wordWrap ? QSize(place.width(), label->heightForWidth(place.width())) : label->sizeHint();
+    const int extraWidth = std::max(0, needed.width() - place.width());
+    if ((alignment & Qt::AlignHCenter) != 0) {
+        place.adjust(-extraWidth / 2, 0, extraWidth - extraWidth / 2, 0);
+    } else {
+        place.setWidth(place.width() + extraWidth);
+    }
+    place.setHeight(std::max(place.height(), needed.height()));
+    label->setGeometry(place);
     return label;
 }
 

@@ -79,13 +79,23 @@ QString DroppedRecordFile(const QList<QUrl>& urls) {
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    SetUpWindow();
+    CreatePanels();
+    CreateMenu();
+    CreateDesktopCommands();
+    FormCreate();
+}
+
+void TForm1::SetUpWindow() {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("KELTA - Анкета Мильмана"));
     setGeometry(292, 110, 1010, 780);
     setWindowIcon(ProgramIcon());
     ApplyFormLook(*this);
     setAcceptDrops(true);
+}
 
+void TForm1::CreatePanels() {
     // The panels keep fixed places and sizes whatever the window's size.
     auto* panels = new QWidget(this);
     panels->setObjectName("Panels");
@@ -102,7 +112,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     meInter->setFont(courier);
     meInter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meInter->setVisible(false);
+}
 
+void TForm1::CreateMenu() {
     QMenuBar* mainMenu1 = menuBar();
     mainMenu1->setObjectName("MainMenu1");
     mmOpen = mainMenu1->addAction(OpenGlyph(), QStringLiteral("Open"));
@@ -123,9 +135,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     mmAbout = mainMenu1->addAction(QStringLiteral("О программе"));
     mmAbout->setObjectName("mmAbout");
     connect(mmAbout, &QAction::triggered, this, [this] { emit AboutRequested(); });
-    CreateDesktopCommands();
-
-    FormCreate();
 }
 
 TForm1::~TForm1() = default;

@@ -103,6 +103,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Window title, place, icon and look; accepts dropped record files.
+    void SetUpWindow();
+    // The central panels: the three charts and the hidden text panel meInter.
+    void CreatePanels();
+    // The menu bar: Open, Save, Sample and About.
+    void CreateMenu();
     void FormCreate();
     void FormClose();
     void ShowRecord(const profile::TLoadedRecord& record);

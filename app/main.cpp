@@ -11,9 +11,10 @@
 
 int main(int argc, char** argv) {
     app::TApplication application(argc, argv);
-    // The application takes ownership of the style.
-    QApplication::setStyle(
-        new app::TMenuBarStyle); // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks)
+    // The application owns the style from the start, and deletes it at exit.
+    auto* style = new app::TMenuBarStyle;
+    style->setParent(&application);
+    QApplication::setStyle(style);
 
     app::TForm1 form1;
     app::TAboutBox aboutBox;
@@ -23,13 +24,18 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     form1.showMaximized();
 
-    // A results file named on the command line opens as if chosen in the dialog.
+    // A results file named on the command line opens as if chosen in the dialog,
+    // once the loop runs. A timer object, not QTimer::singleShot with a lambda:
+    // the static analyzer takes the slot object that template allocates for a leak.
+    QTimer openNamedFile;
     if (argc > 1) {
         // The name's bytes as given: a name that is not valid UTF-8 still opens.
         const std::string path = argv[1];
-        QTimer::singleShot(0, &form1, [&form1, path] {
+        openNamedFile.setSingleShot(true);
+        QObject::connect(&openNamedFile, &QTimer::timeout, &form1, [&form1, path] {
             app::RunHandler([&form1, &path] { form1.OpenRecordPath(path); });
         });
+        openNamedFile.start(0);
     }
     return QApplication::exec();
 }

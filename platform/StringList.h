@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -11,9 +12,6 @@ class TStringList {
 public:
     void Add(std::string line) { lines_.push_back(std::move(line)); }
     void Clear() { lines_.clear(); }
-    void Delete(std::size_t index) {
-        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
-    }
     void Assign(const TStringList& other) { lines_ = other.lines_; }
     std::size_t Count() const { return lines_.size(); }
     bool Empty() const { return lines_.empty(); }

@@ -4,6 +4,7 @@
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 #include "report/Save.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,7 @@ WindowState StateOf(const app::TForm1& form) {
 
 std::vector<double> YValues(const chart::TChartSeries* series) {
     std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(series->Count()));
     for (int i = 0; i < series->Count(); ++i) {
         values.push_back(series->YValue(i));
     }
@@ -83,17 +85,7 @@ std::vector<double> YValues(const chart::TChartSeries* series) {
 
 class MainFormTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("app_tests_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-        form_.show();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { form_.show(); }
     QString Write(const std::string& name, const std::string& bytes) {
         const fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -104,11 +96,15 @@ protected:
     }
     void ExpectSampleShown(const QString& baseName) {
         const profile::TProfileCharts& c = form_.Charts();
-        EXPECT_EQ(YValues(c.SeriesOgId), (std::vector<double>{6, 9, 8, 8, 3, 8, 8}));
-        EXPECT_EQ(YValues(c.SeriesOgRe), (std::vector<double>{6, 6, 6, 7, 9, 4, 9}));
-        EXPECT_EQ(YValues(c.SeriesPaId), (std::vector<double>{8, 6, 8, 6, 3, 11, 4}));
-        EXPECT_EQ(YValues(c.SeriesPaRe), (std::vector<double>{7, 3, 12, 7, 10, 6, 8}));
-        EXPECT_EQ(YValues(c.SeriesE), (std::vector<double>{10, 4, 8, 8}));
+        const auto scores = [](std::size_t first, std::size_t count) {
+            const auto begin = testsupport::kSampleProfile.begin() + first;
+            return std::vector<double>(begin, begin + count);
+        };
+        EXPECT_EQ(YValues(c.SeriesOgId), scores(0, 7));
+        EXPECT_EQ(YValues(c.SeriesOgRe), scores(7, 7));
+        EXPECT_EQ(YValues(c.SeriesPaId), scores(14, 7));
+        EXPECT_EQ(YValues(c.SeriesPaRe), scores(21, 7));
+        EXPECT_EQ(YValues(c.SeriesE), scores(28, 4));
         EXPECT_EQ(c.SeriesOgId->Label(5), QStringLiteral("ДР"));
         for (chart::TChart* chart : ChartsOf(form_)) {
             EXPECT_TRUE(chart->isVisibleTo(&form_));
@@ -131,7 +127,8 @@ protected:
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 
-    fs::path folder_;
+    testsupport::TTempFolder temp_;
+    const fs::path folder_ = temp_.Path();
     app::TForm1 form_;
 };
 

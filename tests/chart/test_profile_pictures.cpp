@@ -1,6 +1,7 @@
 // The three profile charts after plotting the sample respondent's profile: checks on the pixels
 // of the rendered client areas.
 #include "profile/Charts.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ namespace {
 using chart::TChart;
 using chart::TColor;
 
-// General life ideal and real, work/study ideal and real, emotional scores.
-const std::array<std::int32_t, 32> SampleProfile = {6,  9, 8,  8, 3,  8,  8, // general life, ideal
-                                                    6,  6, 6,  7, 9,  4,  9, // general life, real
-                                                    8,  6, 8,  6, 3,  11, 4, // work/study, ideal
-                                                    7,  3, 12, 7, 10, 6,  8, // work/study, real
-                                                    10, 4, 8,  8};           // emotional
+const auto& SampleProfile = testsupport::kSampleProfile;
 const QString SampleIdentification =
     QStringLiteral("Код: 11111  Имя: Ковылин-Ярский Т.Н.  Дата ПФО: 22.06.2011 10:01:17");
 

@@ -5,9 +5,9 @@
 
 #include "gif/GifMessages.h"
 #include "platform/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 
@@ -291,38 +291,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TTempDir {
-    fs::path Path = fs::temp_directory_path() /
-                    ("gifimage-tests-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TTempDir() { fs::create_directories(Path); }
-    ~TTempDir() { fs::remove_all(Path); }
-};
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadBytes;
 
 } // namespace
 
 TEST(GifWriter, FailedSaveToFileKeepsTheEarlierFile) {
-    TTempDir dir;
-    const fs::path target = dir.Path / "chart.gif";
+    testsupport::TTempFolder dir;
+    const fs::path target = dir.Path() / "chart.gif";
     TGIFImage image;
     image.Assign(RedRedBlue().get());
     image.SaveToFile(target.string());
-    const Bytes earlier = ReadFile(target);
+    const Bytes earlier = ReadBytes(target);
     ASSERT_EQ(earlier, SaveToBytes(image));
 
     TBitmap empty;
     image.Assign(&empty);
     EXPECT_THROW(image.SaveToFile(target.string()), platform::EInvalidGraphicOperation);
-    EXPECT_EQ(ReadFile(target), earlier);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 1)
+    EXPECT_EQ(ReadBytes(target), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
         << "no temporary file may stay behind";
 
-    const std::string missing = (dir.Path / "no-such-folder" / "chart.gif").string();
+    const std::string missing = (dir.Path() / "no-such-folder" / "chart.gif").string();
     image.Assign(RedRedBlue().get());
     try {
         image.SaveToFile(missing);

@@ -1,5 +1,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "tests/support/TestSupport.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,20 +23,13 @@ using namespace platform;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadAll;
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("milman-streams-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-    std::size_t Count() const {
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(path), fs::directory_iterator()));
-    }
-};
+// How many entries the folder holds.
+std::size_t EntryCount(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
 
 void Put(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -74,8 +68,8 @@ TEST(MemoryStream, WriteSeekReadAndShrink) {
 }
 
 TEST(WriteFileAtomically, ReplacesTargetOnlyWhenComplete) {
-    TempDir dir;
-    const std::string target = (dir.path / "report.txt").string();
+    testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "report.txt").string();
     WriteFileAtomically(target, [](TStream& s) { s.WriteBuffer("first", 5); });
     EXPECT_EQ(ReadAll(target), "first");
 
@@ -86,13 +80,13 @@ TEST(WriteFileAtomically, ReplacesTargetOnlyWhenComplete) {
                                      }),
                  EAbort);
     EXPECT_EQ(ReadAll(target), "first");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
         << "the temporary file was left behind";
 }
 
 TEST(WriteFileAtomically, MissingFolderFailsWithTheTargetPath) {
-    TempDir dir;
-    const std::string target = (dir.path / "missing" / "x.gif").string();
+    testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "missing" / "x.gif").string();
     try {
         WriteFileAtomically(target, [](TStream&) {});
         FAIL() << "no exception";
@@ -102,8 +96,8 @@ TEST(WriteFileAtomically, MissingFolderFailsWithTheTargetPath) {
 }
 
 TEST(WriteFileAtomically, InjectedWriteFailuresNameTheFileAndTheCauseAndKeepTheOldFile) {
-    TempDir dir;
-    const std::string target = (dir.path / "chart.gif").string();
+    const testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "chart.gif").string();
     // Written in pieces: four buffers' worth, so the failure can come at any of four writes.
     const auto writeBig = [](TStream& s) {
         const std::string piece(10000, 'x');
@@ -125,13 +119,13 @@ TEST(WriteFileAtomically, InjectedWriteFailuresNameTheFileAndTheCauseAndKeepTheO
         EXPECT_EQ(CreateFailure([&] { WriteFileAtomically(target, writeBig); }),
                   "Cannot create file " + target + ": " + c.reason);
         EXPECT_TRUE(ReadAll(target) == "old") << "the old file was changed";
-        EXPECT_EQ(dir.Count(), 1u) << "the temporary file was left behind";
+        EXPECT_EQ(EntryCount(dir.Path()), 1u) << "the temporary file was left behind";
     }
 }
 
 TEST(WriteFileAtomically, SmallWritesAreBufferedIntoFewSystemCalls) {
-    TempDir dir;
-    const std::string target = (dir.path / "many.bin").string();
+    const testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "many.bin").string();
     // A second write system call would fail: 60000 one-byte writes must make one.
     const TWriteFaultScope faults({2, EIO, {}});
     WriteFileAtomically(target, [](TStream& s) {
@@ -143,9 +137,9 @@ TEST(WriteFileAtomically, SmallWritesAreBufferedIntoFewSystemCalls) {
 }
 
 TEST(WriteFileAtomically, ASymlinkPlantedOverTheTemporaryFileReceivesNothing) {
-    TempDir dir;
-    const fs::path victim = dir.path / "victim";
-    const std::string target = (dir.path / "report.rtf").string();
+    const testsupport::TTempFolder dir;
+    const fs::path victim = dir.Path() / "victim";
+    const std::string target = (dir.Path() / "report.rtf").string();
     Put(victim, "precious");
     Put(target, "old report");
     TWriteFaults faults;
@@ -162,8 +156,8 @@ TEST(WriteFileAtomically, ASymlinkPlantedOverTheTemporaryFileReceivesNothing) {
 }
 
 TEST(WriteFileAtomically, KeepsTheReplacedFilesModeElseUsesTheUmask) {
-    TempDir dir;
-    const std::string kept = (dir.path / "kept").string();
+    const testsupport::TTempFolder dir;
+    const std::string kept = (dir.Path() / "kept").string();
     Put(kept, "old");
     ::chmod(kept.c_str(), 0604);
     WriteText(kept, "new");
@@ -172,7 +166,7 @@ TEST(WriteFileAtomically, KeepsTheReplacedFilesModeElseUsesTheUmask) {
     EXPECT_EQ(info.st_mode & 07777, 0604u);
 
     const mode_t previous = ::umask(027);
-    const std::string fresh = (dir.path / "fresh").string();
+    const std::string fresh = (dir.Path() / "fresh").string();
     WriteText(fresh, "new");
     ::umask(previous);
     ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
@@ -180,8 +174,8 @@ TEST(WriteFileAtomically, KeepsTheReplacedFilesModeElseUsesTheUmask) {
 }
 
 TEST(WriteFileAtomically, LongNamesKeepTheirTemporaryWithinTheNameLimit) {
-    TempDir dir;
-    const long limit = ::pathconf(dir.path.c_str(), _PC_NAME_MAX);
+    const testsupport::TTempFolder dir;
+    const long limit = ::pathconf(dir.Path().c_str(), _PC_NAME_MAX);
     ASSERT_GT(limit, 16);
     // A name of exactly the limit, in two-byte characters with one ASCII byte
     // first, so that a cut can fall inside a character.
@@ -189,42 +183,42 @@ TEST(WriteFileAtomically, LongNamesKeepTheirTemporaryWithinTheNameLimit) {
     while (name.size() + 2 <= static_cast<std::size_t>(limit)) {
         name += "\xD0\x96"; // Ж
     }
-    const std::string target = (dir.path / name).string();
+    const std::string target = (dir.Path() / name).string();
     WriteText(target, "fits");
     EXPECT_EQ(ReadAll(target), "fits");
-    EXPECT_EQ(dir.Count(), 1u);
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
 
     const std::string tooLong =
-        (dir.path / std::string(static_cast<std::size_t>(limit) + 1, 'n')).string();
+        (dir.Path() / std::string(static_cast<std::size_t>(limit) + 1, 'n')).string();
     EXPECT_EQ(CreateFailure([&] { WriteText(tooLong, "x"); }),
               "Cannot create file " + tooLong + ": File name too long");
-    EXPECT_EQ(dir.Count(), 1u);
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
 
 TEST(WriteFileAtomically, ASymlinkedTargetHasItsFileReplacedAndStaysALink) {
-    TempDir dir;
-    fs::create_directories(dir.path / "real");
-    Put(dir.path / "real" / "report.rtf", "old");
+    const testsupport::TTempFolder dir;
+    fs::create_directories(dir.Path() / "real");
+    Put(dir.Path() / "real" / "report.rtf", "old");
     // A relative link to a relative link, in another folder.
-    fs::create_symlink("real/report.rtf", dir.path / "middle");
-    fs::create_symlink("middle", dir.path / "report.rtf");
-    WriteText((dir.path / "report.rtf").string(), "new");
-    EXPECT_TRUE(fs::is_symlink(dir.path / "report.rtf"));
-    EXPECT_TRUE(fs::is_symlink(dir.path / "middle"));
-    EXPECT_EQ(ReadAll(dir.path / "real" / "report.rtf"), "new");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "real"), fs::directory_iterator()),
+    fs::create_symlink("real/report.rtf", dir.Path() / "middle");
+    fs::create_symlink("middle", dir.Path() / "report.rtf");
+    WriteText((dir.Path() / "report.rtf").string(), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "report.rtf"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "middle"));
+    EXPECT_EQ(ReadAll(dir.Path() / "real" / "report.rtf"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "real"), fs::directory_iterator()),
               1);
 
     // A dangling link creates the file it names.
-    fs::create_symlink("real/made.rtf", dir.path / "dangling");
-    WriteText((dir.path / "dangling").string(), "made");
-    EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
-    EXPECT_EQ(ReadAll(dir.path / "real" / "made.rtf"), "made");
+    fs::create_symlink("real/made.rtf", dir.Path() / "dangling");
+    WriteText((dir.Path() / "dangling").string(), "made");
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "dangling"));
+    EXPECT_EQ(ReadAll(dir.Path() / "real" / "made.rtf"), "made");
 }
 
 TEST(WriteFileAtomically, TargetsThatAreNoRegularFileAreWrittenDirectlyOrRefused) {
-    TempDir dir;
-    const fs::path fifo = dir.path / "fifo";
+    const testsupport::TTempFolder dir;
+    const fs::path fifo = dir.Path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // No reader: refused at once instead of waiting.
     EXPECT_EQ(CreateFailure([&] { WriteText(fifo.string(), "x"); }),
@@ -243,12 +237,12 @@ TEST(WriteFileAtomically, TargetsThatAreNoRegularFileAreWrittenDirectlyOrRefused
     EXPECT_EQ(reader.get(), "through the pipe");
     EXPECT_TRUE(fs::is_fifo(fifo));
 
-    const fs::path folder = dir.path / "folder";
+    const fs::path folder = dir.Path() / "folder";
     fs::create_directory(folder);
     EXPECT_EQ(CreateFailure([&] { WriteText(folder.string(), "x"); }),
               "Cannot create file " + folder.string() + ": Is a directory");
 
-    const fs::path socketPath = dir.path / "socket";
+    const fs::path socketPath = dir.Path() / "socket";
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -258,13 +252,13 @@ TEST(WriteFileAtomically, TargetsThatAreNoRegularFileAreWrittenDirectlyOrRefused
               "Cannot create file " + socketPath.string() + ": not a regular file");
     ::close(sock);
     EXPECT_TRUE(fs::is_socket(socketPath));
-    EXPECT_EQ(dir.Count(), 3u) << "no temporary file stays";
+    EXPECT_EQ(EntryCount(dir.Path()), 3u) << "no temporary file stays";
 }
 
 TEST(WriteFileAtomically, ADeviceTargetIsWrittenDirectlyAndStaysADevice) {
-    TempDir dir;
+    const testsupport::TTempFolder dir;
     // A node of the null device of our own, so that a fault here cannot harm /dev/null.
-    const fs::path device = dir.path / "null";
+    const fs::path device = dir.Path() / "null";
     if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
         GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
     }
@@ -272,14 +266,14 @@ TEST(WriteFileAtomically, ADeviceTargetIsWrittenDirectlyAndStaysADevice) {
     struct stat info {};
     ASSERT_EQ(::lstat(device.c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device was replaced by a regular file";
-    EXPECT_EQ(dir.Count(), 1u);
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
 
 TEST(AtomicFileSet, AFailureBeforeTheRenamesKeepsTheWholeOldSet) {
-    TempDir dir;
+    const testsupport::TTempFolder dir;
     const std::string names[] = {"a.rtf", "b.gif", "c.gif"};
     for (const std::string& name : names) {
-        Put(dir.path / name, "old " + name);
+        Put(dir.Path() / name, "old " + name);
     }
     for (int failing = 1; failing <= 3; ++failing) {
         SCOPED_TRACE(failing);
@@ -287,32 +281,32 @@ TEST(AtomicFileSet, AFailureBeforeTheRenamesKeepsTheWholeOldSet) {
         EXPECT_EQ(CreateFailure([&] {
                       TAtomicFileSet set;
                       for (const std::string& name : names) {
-                          set.Add((dir.path / name).string(),
+                          set.Add((dir.Path() / name).string(),
                                   [&](TStream& s) { s.WriteBuffer("new", 3); });
                       }
                       set.Commit();
                   }),
-                  "Cannot create file " + (dir.path / names[failing - 1]).string() +
+                  "Cannot create file " + (dir.Path() / names[failing - 1]).string() +
                       ": No space left on device");
         for (const std::string& name : names) {
-            EXPECT_EQ(ReadAll(dir.path / name), "old " + name);
+            EXPECT_EQ(ReadAll(dir.Path() / name), "old " + name);
         }
-        EXPECT_EQ(dir.Count(), 3u) << "a temporary file was left behind";
+        EXPECT_EQ(EntryCount(dir.Path()), 3u) << "a temporary file was left behind";
     }
     TAtomicFileSet set;
     for (const std::string& name : names) {
-        set.Add((dir.path / name).string(), [&](TStream& s) { s.WriteBuffer("new", 3); });
-        EXPECT_EQ(ReadAll(dir.path / name), "old " + name) << "replaced before Commit";
+        set.Add((dir.Path() / name).string(), [&](TStream& s) { s.WriteBuffer("new", 3); });
+        EXPECT_EQ(ReadAll(dir.Path() / name), "old " + name) << "replaced before Commit";
     }
     set.Commit();
     for (const std::string& name : names) {
-        EXPECT_EQ(ReadAll(dir.path / name), "new");
+        EXPECT_EQ(ReadAll(dir.Path() / name), "new");
     }
 }
 
 TEST(WriteSignalHandling, ATerminatingSignalRemovesTheTemporaryFile) {
-    TempDir dir;
-    const std::string target = (dir.path / "big.gif").string();
+    const testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "big.gif").string();
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         EXPECT_EXIT(
             {
@@ -323,7 +317,7 @@ TEST(WriteSignalHandling, ATerminatingSignalRemovesTheTemporaryFile) {
                 });
             },
             ::testing::KilledBySignal(signal), "");
-        EXPECT_EQ(dir.Count(), 0u) << "signal " << signal << " left a temporary file";
+        EXPECT_EQ(EntryCount(dir.Path()), 0u) << "signal " << signal << " left a temporary file";
     }
 }
 
@@ -340,15 +334,15 @@ TEST(WriteSignalHandling, ATerminatingSignalRemovesTheTemporaryFile) {
 }
 
 TEST(WriteSignalHandling, AFileSizeLimitFailsWithAMessage) {
-    TempDir dir;
-    const std::string target = (dir.path / "big.gif").string();
+    const testsupport::TTempFolder dir;
+    const std::string target = (dir.Path() / "big.gif").string();
     EXPECT_EXIT(WriteBeyondTheSizeLimit(target), ::testing::ExitedWithCode(0), "File too large");
-    EXPECT_EQ(dir.Count(), 0u);
+    EXPECT_EQ(EntryCount(dir.Path()), 0u);
 }
 
 TEST(FileStream, ReadingRefusesAFifoWithoutWaitingForAWriter) {
-    TempDir dir;
-    const fs::path fifo = dir.path / "fifo";
+    const testsupport::TTempFolder dir;
+    const fs::path fifo = dir.Path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto opening = std::async(std::launch::async, [&] {
         try {

@@ -1,5 +1,6 @@
 #include "platform/TextEncoding.h"
 #include "profile/Record.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,7 @@ TEST(ScaleLabels, AreTheFirstTwoCharactersOfTheScaleLines) {
 }
 
 TEST(ParseProfile, SampleGivesItsThirtyTwoScores) {
-    const profile::TMotivationalProfile expected = {6,  9, 8,  8, 3,  8,  8, // general life, ideal
-                                                    6,  6, 6,  7, 9,  4,  9, // general life, real
-                                                    8,  6, 8,  6, 3,  11, 4, // work/study, ideal
-                                                    7,  3, 12, 7, 10, 6,  8, // work/study, real
-                                                    10, 4, 8,  8};           // emotional
-    EXPECT_EQ(profile::ParseProfile(profile::SampleRecord()), expected);
+    EXPECT_EQ(profile::ParseProfile(profile::SampleRecord()), testsupport::kSampleProfile);
 }
 
 struct FieldCase {
@@ -159,17 +155,6 @@ TEST(ProfileFieldPlace, NamesEveryScoresLineColumnsAndHeading) {
 
 class RecordFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("record_tests_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(folder_ / "locked.Result", fs::perms::owner_all, ignored);
-        fs::remove_all(folder_, ignored);
-    }
     std::string Write(const std::string& name, const std::string& bytes) {
         const fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -182,7 +167,8 @@ protected:
         }
         return text;
     }
-    fs::path folder_;
+    testsupport::TTempFolder temp_;
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(RecordFileTest, ReadsCrLfAndLfFilesAlike) {

@@ -8,6 +8,7 @@
 #include "profile/Record.h"
 #include "report/Save.h"
 #include "tests/gif/GifDecode.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QImage>
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadAll;
 
 // The GIF file at path decoded by giflib, as an RGB32 image; null on failure.
 QImage DecodeGif(const std::string& path) {
@@ -51,10 +49,6 @@ QImage DecodeGif(const std::string& path) {
 class SaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("milman-save-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
         fs::create_directories(folder / "Results");
         charts = profile::CreateProfileCharts(&window);
         const profile::TLoadedRecord record = profile::LoadSampleRecord();
@@ -69,12 +63,12 @@ protected:
             expectedText += line + "\r\n";
         }
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::string Results() const { return (folder / "Results").string() + "/"; }
     void Save() { report::SaveReport(Results(), "11111.Milman", lines, charts); }
 
-    fs::path folder;
+    testsupport::TTempFolder temp;
+    const fs::path folder = temp.Path();
     QWidget window;
     profile::TProfileCharts charts;
     QStringList lines;
