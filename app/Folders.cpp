@@ -53,6 +53,11 @@ QString SaveFolder(const QString& programFolder, const QString& documentsFolder)
     if (IsWritableFolder(portable)) {
         return portable;
     }
+    // The portable layout with its Results/ missing: Save makes it there.
+    if (!QFileInfo::exists(portable) && QFileInfo(WithSlash(programFolder) + "Data").isDir() &&
+        QFileInfo(programFolder).isWritable()) {
+        return portable;
+    }
     QString user = WithSlash(documentsFolder) + QStringLiteral("Milman/Results/");
     const std::string name = QFile::encodeName(user).toStdString();
     std::error_code error;

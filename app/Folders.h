@@ -9,8 +9,9 @@
 namespace app {
 
 // Where Save writes: Results/ in the program folder when that exists and is
-// writable, else <documents>/Milman/Results/, created when missing (throws
-// when it can't be). Both folders end in "/".
+// writable, or when it is missing from a writable program folder that holds
+// Data/ (the portable layout; Save then makes it), else <documents>/Milman/Results/, created when
+// missing (throws when it can't be). Both folders end in "/".
 QString SaveFolder(const QString& programFolder, const QString& documentsFolder);
 // The same with the user's documents folder as the desktop defines it.
 QString SaveFolder(const QString& programFolder);

@@ -306,6 +306,8 @@ class SaveCommandTest : public MainFormTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
+        // A portable program folder: Data/ beside the program, Results/ not yet made.
+        std::filesystem::create_directories(folder_ / "program" / "Data");
         form_.SetProgramFolder(QString::fromStdString((folder_ / "program").string() + "/"));
         form_.SetDialogs({[this](const QString& text) {
                               asked << text;
