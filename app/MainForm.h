@@ -4,7 +4,7 @@
 #pragma once
 
 #include "profile/Charts.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <QMainWindow>
 #include <QString>
