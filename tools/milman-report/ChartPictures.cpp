@@ -68,10 +68,10 @@ TChartPicturesPool::TLease TChartPicturesPool::Borrow() {
         if (!idle_.empty()) {
             std::unique_ptr<TChartPictures> pictures = std::move(idle_.back());
             idle_.pop_back();
-            return TLease(*this, std::move(pictures));
+            return {*this, std::move(pictures)};
         }
     }
-    return TLease(*this, std::make_unique<TChartPictures>());
+    return {*this, std::make_unique<TChartPictures>()};
 }
 
 void TChartPicturesPool::Return(std::unique_ptr<TChartPictures> pictures) {
