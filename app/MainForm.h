@@ -5,7 +5,7 @@
 
 #include "app/Folders.h"
 #include "profile/Charts.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,7 +1,7 @@
 // Build step: writes the embedded sample record as a Windows-1251 file with
 // CR LF line ends, so that the program folder holds Data/11111.Milman.Result.
 #include "platform/Streams.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <exception>
 #include <iostream>

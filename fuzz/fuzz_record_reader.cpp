@@ -3,7 +3,7 @@
 // error or the conversion's: nothing else may escape, and a failure always
 // names the file.
 #include "platform/Exceptions.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "profile/Charts.h"
 
+#include "record/Record.h"
+
 namespace profile {
 
 namespace {
@@ -11,15 +13,23 @@ using chart::TChartSettings;
 using chart::TPointerStyle;
 using chart::TSeriesSettings;
 
-// Point labels of the bottom axes: the seven scales, and the four emotional scores (the second
-// and the fourth end in a Latin C).
-const std::array<QString, 7> ScaleLabelTexts = {
-    QStringLiteral(" П"), QStringLiteral(" К"), QStringLiteral(" С"), QStringLiteral(" О"),
-    QStringLiteral(" Д"), QStringLiteral("ДР"), QStringLiteral("ОД")};
-const std::array<QString, 4> EmotionLabels = {QStringLiteral("Э-А"), QStringLiteral("Э-C"),
-                                              QStringLiteral("Ф-А"), QStringLiteral("Ф-C")};
-constexpr std::array<chart::TColor, 4> EmotionColors = {RealColor, IdealColor, RealColor,
-                                                        IdealColor};
+// Point labels of the bottom axes: the seven scales as the record names them, and the four
+// emotional scores (the second and the fourth end in a Latin C).
+const std::array<QString, kScaleCount>& ScaleLabelTexts() {
+    static const std::array<QString, kScaleCount> labels = [] {
+        std::array<QString, kScaleCount> texts;
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            texts[k] = QString::fromUtf8(ScaleLabelsUtf8()[k].data(),
+                                         static_cast<qsizetype>(ScaleLabelsUtf8()[k].size()));
+        }
+        return texts;
+    }();
+    return labels;
+}
+const std::array<QString, kEmotionalCount> EmotionLabels = {
+    QStringLiteral("Э-А"), QStringLiteral("Э-C"), QStringLiteral("Ф-А"), QStringLiteral("Ф-C")};
+constexpr std::array<chart::TColor, kEmotionalCount> EmotionColors = {RealColor, IdealColor,
+                                                                      RealColor, IdealColor};
 
 // Settings the three charts share.
 TChartSettings CommonSettings() {
@@ -60,11 +70,12 @@ void AddProfileSeries(TChartModel* c, chart::TChartSeries*& ideal, chart::TChart
         LineSeries(QStringLiteral("Реальное"), RealColor, TPointerStyle::psRectangle));
 }
 
-void PlotScales(chart::TChartSeries* series, const std::array<std::int32_t, 32>& profile,
-                std::size_t first, chart::TColor color) {
-    for (std::size_t k = 0; k < ScaleLabelTexts.size(); ++k) {
-        series->AddPoint(static_cast<double>(k + 1), static_cast<double>(profile[first + k]),
-                         ScaleLabelTexts[k], color);
+void PlotScales(chart::TChartSeries* series, std::span<const std::int32_t> scores,
+                chart::TColor color) {
+    const std::array<QString, kScaleCount>& labels = ScaleLabelTexts();
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        series->AddPoint(static_cast<double>(k + 1), static_cast<double>(scores[k]), labels[k],
+                         color);
     }
 }
 
@@ -140,7 +151,7 @@ TProfileCharts CreateProfileCharts(QWidget* parent) {
     return charts;
 }
 
-void PlotProfile(const TProfileModels& models, const std::array<std::int32_t, 32>& profile,
+void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
                  const QString& identification) {
     models.SeriesOgId->ClearPoints();
     models.SeriesOgRe->ClearPoints();
@@ -148,22 +159,23 @@ void PlotProfile(const TProfileModels& models, const std::array<std::int32_t, 32
     models.SeriesPaRe->ClearPoints();
     models.SeriesE->ClearPoints();
 
-    PlotScales(models.SeriesOgId, profile, 0, IdealColor);
-    PlotScales(models.SeriesOgRe, profile, 7, RealColor);
+    PlotScales(models.SeriesOgId, ProfilePart(profile, TProfilePart::GeneralIdeal), IdealColor);
+    PlotScales(models.SeriesOgRe, ProfilePart(profile, TProfilePart::GeneralReal), RealColor);
     models.ModelOg->ReplaceFootText(identification);
 
-    PlotScales(models.SeriesPaId, profile, 14, IdealColor);
-    PlotScales(models.SeriesPaRe, profile, 21, RealColor);
+    PlotScales(models.SeriesPaId, ProfilePart(profile, TProfilePart::WorkIdeal), IdealColor);
+    PlotScales(models.SeriesPaRe, ProfilePart(profile, TProfilePart::WorkReal), RealColor);
     models.ModelPa->ReplaceFootText(identification);
 
+    const std::span<const std::int32_t> emotional = ProfilePart(profile, TProfilePart::Emotional);
     for (std::size_t i = 0; i < EmotionLabels.size(); ++i) {
-        models.SeriesE->AddPoint(static_cast<double>(i + 1), static_cast<double>(profile[28 + i]),
+        models.SeriesE->AddPoint(static_cast<double>(i + 1), static_cast<double>(emotional[i]),
                                  EmotionLabels[i], EmotionColors[i]);
     }
     models.ModelE->ReplaceFootText(identification);
 }
 
-void PlotProfile(const TProfileCharts& charts, const std::array<std::int32_t, 32>& profile,
+void PlotProfile(const TProfileCharts& charts, const TMotivationalProfile& profile,
                  const QString& identification) {
     PlotProfile(charts.Models(), profile, identification);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chart/Chart.h"
+#include "record/Record.h"
 
 #include <QRect>
 #include <QString>
@@ -58,9 +59,9 @@ TProfileCharts CreateProfileCharts(QWidget* parent);
 
 // Empties the five series, then adds the points of a 32-element motivational profile and sets the
 // identification line as the foot of each chart, chart by chart. Visibility is left as it is.
-void PlotProfile(const TProfileModels& models, const std::array<std::int32_t, 32>& profile,
+void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
                  const QString& identification);
-void PlotProfile(const TProfileCharts& charts, const std::array<std::int32_t, 32>& profile,
+void PlotProfile(const TProfileCharts& charts, const TMotivationalProfile& profile,
                  const QString& identification);
 
 // Makes ChartOg, ChartPa and ChartE visible, in this order.

@@ -48,6 +48,29 @@ TChartSnapshot SnapshotChart(const QImage& client) {
     return {client.convertToFormat(QImage::Format_RGB32)};
 }
 
+void AddChartPictures(platform::TAtomicFileSet& files, const TReportPaths& paths,
+                      const QImage& general, const QImage& work, const QImage& emotions) {
+    // One GIF image serves the three pictures in turn.
+    gif::TGIFImage image;
+    const std::pair<const QImage*, const std::string*> pictures[] = {
+        {&general, &paths.General},
+        {&work, &paths.Work},
+        {&emotions, &paths.Emotions},
+    };
+    for (const auto& [picture, path] : pictures) {
+        const TChartSnapshot snapshot = SnapshotChart(*picture);
+        image.AssignRows(snapshot.Rows());
+        files.Add(*path, [&image](platform::TStream& stream) { image.SaveToStream(stream); });
+    }
+}
+
+void WriteChartPictures(const TReportPaths& paths, const QImage& general, const QImage& work,
+                        const QImage& emotions) {
+    platform::TAtomicFileSet files;
+    AddChartPictures(files, paths, general, work, emotions);
+    files.Commit();
+}
+
 void WriteReport(const TReportPaths& paths, const TReportContent& content) {
     // A missing results folder is made here; one that cannot be made shows as
     // the text file's creation failure, with the system's reason.
@@ -58,18 +81,7 @@ void WriteReport(const TReportPaths& paths, const TReportContent& content) {
     files.Add(paths.Text, [&content](platform::TStream& stream) {
         stream.WriteBuffer(content.Text.data(), content.Text.size());
     });
-    // One GIF image serves the three pictures in turn.
-    gif::TGIFImage image;
-    const std::pair<const QImage*, const std::string*> pictures[] = {
-        {&content.General, &paths.General},
-        {&content.Work, &paths.Work},
-        {&content.Emotions, &paths.Emotions},
-    };
-    for (const auto& [picture, path] : pictures) {
-        const TChartSnapshot snapshot = SnapshotChart(*picture);
-        image.AssignRows(snapshot.Rows());
-        files.Add(*path, [&image](platform::TStream& stream) { image.SaveToStream(stream); });
-    }
+    AddChartPictures(files, paths, content.General, content.Work, content.Emotions);
     files.Commit();
 }
 

@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class TAtomicFileSet;
+} // namespace platform
+
 namespace report {
 
 // The four report files, in the order Save writes them.
@@ -57,6 +61,17 @@ TChartSnapshot SnapshotChart(const QImage& client);
 // report stays whole; the failure is EFCreateError "Cannot create file <path>:
 // <reason>" naming the file at fault, or the GIF encoder's own failure.
 void WriteReport(const TReportPaths& paths, const TReportContent& content);
+
+// Adds the three chart pictures as GIF files at paths.General, .Work and
+// .Emotions to a set of files written as one unit; paths.Text is not used.
+// One GIF image serves the three pictures in turn.
+void AddChartPictures(platform::TAtomicFileSet& files, const TReportPaths& paths,
+                      const QImage& general, const QImage& work, const QImage& emotions);
+
+// Writes the three chart pictures alone as one unit, as WriteReport writes
+// them; the folder must exist. Fails as WriteReport does.
+void WriteChartPictures(const TReportPaths& paths, const QImage& general, const QImage& work,
+                        const QImage& emotions);
 
 // TakeReport, then WriteReport into resultsFolder under baseName.
 void SaveReport(const std::string& resultsFolder, const std::string& baseName,

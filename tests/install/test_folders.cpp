@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "app/Folders.h"
 #include "app/MainForm.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 #include "profile/Charts.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 #include "report/Save.h"
 #include "tests/gif/GifDecode.h"
 #include "tests/support/TestSupport.h"
@@ -206,6 +206,39 @@ TEST_F(SaveTest, AFailureAnywhereKeepsTheWholeEarlierReport) {
     fs::create_directory(paths.Work);
     earlier[2].clear();
     expectFailure("Cannot create file " + paths.Work + ": Is a directory");
+}
+
+TEST_F(SaveTest, ThePicturesAloneAreSavesPicturesAndOneUnit) {
+    Save();
+    const report::TReportPaths saved = report::ReportPaths(Results(), "11111.Milman");
+    const report::TReportPaths group = report::ReportPaths(Results(), "group");
+    const report::TReportContent content = report::TakeReport(lines, charts);
+    report::WriteChartPictures(group, content.General, content.Work, content.Emotions);
+    EXPECT_FALSE(fs::exists(group.Text));
+    const std::string names[] = {group.General, group.Work, group.Emotions};
+    const std::string earlier[] = {ReadAll(group.General), ReadAll(group.Work),
+                                   ReadAll(group.Emotions)};
+    EXPECT_EQ(earlier[0], ReadAll(saved.General));
+    EXPECT_EQ(earlier[1], ReadAll(saved.Work));
+    EXPECT_EQ(earlier[2], ReadAll(saved.Emotions));
+
+    // Other pictures, whose last write fails: the first two stay as they were.
+    QImage blank(content.General.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    const platform::TWriteFaultScope faults({3, ENOSPC, {}});
+    try {
+        report::WriteChartPictures(group, blank, blank, blank);
+        ADD_FAILURE() << "no exception";
+    } catch (const platform::EFCreateError& e) {
+        EXPECT_EQ(e.Message(),
+                  "Cannot create file " + group.Emotions + ": No space left on device");
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(ReadAll(names[i]) == earlier[i]) << names[i] << " was changed";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Results"), fs::directory_iterator()),
+              7)
+        << "a temporary file was left behind";
 }
 
 TEST_F(SaveTest, NamesAtTheFileSystemsLimitSave) {

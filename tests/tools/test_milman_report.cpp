@@ -3,7 +3,7 @@
 // the records, GIF files decoded by giflib.
 #include "platform/TextEncoding.h"
 #include "profile/Charts.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 #include "report/Save.h"
 #include "tests/gif/GifDecode.h"
 #include "tools/milman-report/Scores.h"
@@ -59,14 +59,18 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
 std::string RecordText(const std::string& line1, const profile::TMotivationalProfile& p) {
     profile::TRecordLines lines = profile::SampleRecord();
     lines[1] = platform::Utf8ToCp1251(line1);
-    for (int k = 0; k < profile::kScaleCount; ++k) {
+    using profile::TProfilePart;
+    const auto part = [&p](TProfilePart which) { return profile::ProfilePart(p, which); };
+    for (std::size_t k = 0; k < static_cast<std::size_t>(profile::kScaleCount); ++k) {
         char fields[64];
-        std::snprintf(fields, sizeof fields, "   %3d   %3d   %3d   %3d", p[k], p[k + 7], p[k + 14],
-                      p[k + 21]);
-        lines[static_cast<std::size_t>(k + 8)] = profile::ScaleLabels()[k] + fields;
+        std::snprintf(fields, sizeof fields, "   %3d   %3d   %3d   %3d",
+                      part(TProfilePart::GeneralIdeal)[k], part(TProfilePart::GeneralReal)[k],
+                      part(TProfilePart::WorkIdeal)[k], part(TProfilePart::WorkReal)[k]);
+        lines[k + 8] = profile::ScaleLabels()[k] + fields;
     }
+    const auto e = part(TProfilePart::Emotional);
     char emotional[64];
-    std::snprintf(emotional, sizeof emotional, "%4d%4d%4d%4d", p[28], p[29], p[30], p[31]);
+    std::snprintf(emotional, sizeof emotional, "%4d%4d%4d%4d", e[0], e[1], e[2], e[3]);
     lines[18] = emotional;
     return profile::JoinRecordText(lines);
 }
@@ -227,10 +231,12 @@ const char* const kEndings[] = {".An.rtf", ".Ож.gif", ".Pa.gif", ".ЭП.gif"};
 TEST_F(Tool, ReportsAreByteIdenticalToSave) {
     std::mt19937 random(7);
     profile::TMotivationalProfile unusual = RandomProfile(random);
-    unusual[0] = 0;
-    unusual[9] = 13;
-    unusual[20] = -1;
-    unusual[30] = 99;
+    using profile::ProfilePart;
+    using profile::TProfilePart;
+    ProfilePart(unusual, TProfilePart::GeneralIdeal)[0] = 0;
+    ProfilePart(unusual, TProfilePart::GeneralReal)[2] = 13;
+    ProfilePart(unusual, TProfilePart::WorkIdeal)[6] = -1;
+    ProfilePart(unusual, TProfilePart::Emotional)[2] = 99;
     WriteAll(folder / "in/11111.Milman.Result", profile::JoinRecordText(profile::SampleRecord()));
     WriteAll(folder / "in/unusual.Result",
              RecordText("Код: 42  Имя: Эйнштейн, «Альберт» \"A\"  Дата ПФО: 01.01.2020 0:00:00",

@@ -143,7 +143,7 @@ TEST(Summary, TextOfAKnownGroup) {
     for (int v : {1, 2, 4}) {
         profile::TMotivationalProfile p{};
         p.fill(v);
-        p[28] = 5;
+        profile::ProfilePart(p, profile::TProfilePart::Emotional)[0] = 5;
         statistics.Add(p);
     }
     const std::string text = statistics.SummaryCsv();

@@ -2,7 +2,7 @@
 
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 #include "report/Save.h"
 #include "tools/milman-report/ChartPictures.h"
 #include "tools/milman-report/Inputs.h"
@@ -27,15 +27,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// A record read and made ready for drawing and writing.
-struct TPrepared {
-    std::string Error; // set when the record could not be read
-    profile::TMotivationalProfile Profile{};
-    QString Identification;
-    std::string Text;
-    std::string Row;
-};
-
 // A record's end: reported (Error empty) or left out.
 struct TOutcome {
     std::string Error;
@@ -51,21 +42,6 @@ std::string AboutFile(const std::string& path, const std::string& message) {
     return path + ": " + message;
 }
 
-TPrepared Prepare(const TInputRecord& input) {
-    TPrepared prepared;
-    try {
-        const profile::TLoadedRecord record = profile::LoadRecordFile(input.Path);
-        prepared.Profile = record.Profile;
-        prepared.Identification =
-            QString::fromStdString(platform::Cp1251ToUtf8(record.Lines.at(1)));
-        prepared.Text = RecordReportText(record.Lines);
-        prepared.Row = ScoresRow(input.Path, record.Lines, record.Profile);
-    } catch (const std::exception& e) {
-        prepared.Error = AboutFile(input.Path, e.what());
-    }
-    return prepared;
-}
-
 report::TReportPaths RecordPaths(const std::string& outputFolder, const std::string& stem) {
     const std::size_t slash = stem.rfind('/');
     if (slash == std::string::npos) {
@@ -74,10 +50,17 @@ report::TReportPaths RecordPaths(const std::string& outputFolder, const std::str
     return report::ReportPaths(outputFolder + stem.substr(0, slash + 1), stem.substr(slash + 1));
 }
 
-TOutcome Write(const std::string& outputFolder, const TInputRecord& input, TPrepared prepared,
-               TReportPictures pictures) {
+// Reads, draws and writes one record on whichever thread runs it.
+TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
+                TChartPicturesPool& drawers) {
     TOutcome outcome;
     try {
+        const profile::TLoadedRecord record = profile::LoadRecordFile(input.Path);
+        const QString identification =
+            QString::fromStdString(platform::Cp1251ToUtf8(record.Lines.at(1)));
+        std::string row = ScoresRow(input.Path, record.Lines, record.Profile);
+        TReportPictures pictures = drawers.Borrow()->Draw(record.Profile, identification);
+
         const report::TReportPaths paths = RecordPaths(outputFolder, input.OutputStem);
         const fs::path folder = fs::path(paths.Text).parent_path();
         std::error_code error;
@@ -86,19 +69,14 @@ TOutcome Write(const std::string& outputFolder, const TInputRecord& input, TPrep
             throw platform::EStreamError("Cannot create folder " + folder.string() + ": " +
                                          error.message());
         }
-        WriteRecordReport(paths, TRecordReport{std::move(prepared.Text), std::move(pictures)});
-        outcome.Profile = prepared.Profile;
-        outcome.Row = std::move(prepared.Row);
+        WriteRecordReport(paths,
+                          TRecordReport{RecordReportText(record.Lines), std::move(pictures)});
+        outcome.Profile = record.Profile;
+        outcome.Row = std::move(row);
     } catch (const std::exception& e) {
         outcome.Error = AboutFile(input.Path, e.what());
     }
     return outcome;
-}
-
-template <class T> std::future<T> ReadyFuture(T value) {
-    std::promise<T> promise;
-    promise.set_value(std::move(value));
-    return promise.get_future();
 }
 
 // The self-updating line "done/total records, rate, time left", and the
@@ -238,25 +216,23 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     }
     std::size_t leftOut = inputs.Refused.size();
 
-    TChartPictures pictures;
+    TChartPicturesPool drawers;
     TScoresTable scores;
     TScoreStatistics statistics;
 
-    // Records are read and written by the pool; the charts are drawn here, on
-    // the GUI thread, in input order. At most `window` records are on their way
-    // in each stage, so memory does not grow with the number of records.
+    // Each record is read, drawn and written by one task of the pool; results
+    // are taken in input order. At most `window` records are on their way, so
+    // memory does not grow with the number of records.
     const int jobs = std::max(1, settings.Jobs);
     const std::size_t window = 2 * static_cast<std::size_t>(jobs) + 2;
     std::size_t done = 0;
     {
         TWorkPool pool(jobs - 1);
-        std::deque<std::future<TPrepared>> reading;
-        std::deque<std::future<TOutcome>> writing;
-        std::size_t nextRead = 0;
+        std::deque<std::future<TOutcome>> running;
 
         const auto finishFront = [&] {
-            const TOutcome outcome = pool.Await(writing.front());
-            writing.pop_front();
+            const TOutcome outcome = pool.Await(running.front());
+            running.pop_front();
             if (outcome.Error.empty()) {
                 scores.Append(outcome.Row);
                 statistics.Add(outcome.Profile);
@@ -267,30 +243,17 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
             console.Progress(++done);
         };
 
-        for (std::size_t r = 0; r < records.size(); ++r) {
-            for (; nextRead < records.size() && nextRead < r + window; ++nextRead) {
-                const TInputRecord* input = &records[nextRead];
-                reading.push_back(pool.Submit([input] { return Prepare(*input); }));
-            }
-            TPrepared prepared = pool.Await(reading.front());
-            reading.pop_front();
-            if (!prepared.Error.empty()) {
-                writing.push_back(ReadyFuture(TOutcome{std::move(prepared.Error), {}, {}}));
-            } else {
-                TReportPictures drawn = pictures.Draw(prepared.Profile, prepared.Identification);
-                const TInputRecord* input = &records[r];
-                writing.push_back(pool.Submit([&outputFolder, input, prepared = std::move(prepared),
-                                               drawn = std::move(drawn)]() mutable {
-                    return Write(outputFolder, *input, std::move(prepared), std::move(drawn));
-                }));
-            }
-            while (!writing.empty() &&
-                   (writing.size() > window || writing.front().wait_for(std::chrono::seconds(0)) ==
+        for (const TInputRecord& input : records) {
+            running.push_back(pool.Submit([&outputFolder, &input, &drawers] {
+                return Report(outputFolder, input, drawers);
+            }));
+            while (!running.empty() &&
+                   (running.size() > window || running.front().wait_for(std::chrono::seconds(0)) ==
                                                    std::future_status::ready)) {
                 finishFront();
             }
         }
-        while (!writing.empty()) {
+        while (!running.empty()) {
             finishFront();
         }
     }
@@ -304,8 +267,9 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                                           stream.WriteBuffer(summary.data(), summary.size());
                                       });
         if (statistics.Count() > 0) {
-            WriteGroupPictures(outputFolder, pictures.DrawMeans(statistics.Means(),
-                                                                GroupFootLine(statistics.Count())));
+            WriteGroupPictures(
+                outputFolder,
+                drawers.Borrow()->DrawMeans(statistics.Means(), GroupFootLine(statistics.Count())));
         }
     } catch (const std::exception& e) {
         console.Message(std::string("milman-report: ") + e.what());

@@ -27,7 +27,8 @@ class EOutputFolderError : public platform::Exception {
 // created in it. Fails with EOutputFolderError.
 void PrepareOutputFolder(const std::string& folder);
 
-// Runs the batch; needs a QApplication on this thread, which draws the charts.
+// Runs the batch; needs a QGuiApplication (for the fonts). The charts are
+// drawn by the worker threads, offscreen.
 // One line on `messages` per record left out. Returns the exit status: 0 when
 // every record was reported, 1 when any was left out or none was found. Fails
 // with EOutputFolderError before reading any record.

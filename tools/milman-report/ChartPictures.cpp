@@ -2,16 +2,16 @@
 
 #include "chart/Chart.h"
 
+#include <span>
 #include <utility>
 #include <vector>
 
 namespace batch {
 namespace {
 
-// Sets the Y value of every point of `series` to means[first + k] for its k-th
-// point, keeping its X, label and colour.
-void SetMeans(chart::TChartSeries* series, const std::array<double, profile::kProfileSize>& means,
-              std::size_t first) {
+// Sets the Y value of every point of `series` to values[k] for its k-th point,
+// keeping its X, label and colour.
+void SetValues(chart::TChartSeries* series, std::span<const double> values) {
     struct TPoint {
         double X;
         QString Label;
@@ -24,17 +24,21 @@ void SetMeans(chart::TChartSeries* series, const std::array<double, profile::kPr
     }
     series->ClearPoints();
     for (std::size_t k = 0; k < points.size(); ++k) {
-        series->AddPoint(points[k].X, means.at(first + k), points[k].Label, points[k].Color);
+        series->AddPoint(points[k].X, values[k], points[k].Label, points[k].Color);
     }
 }
 
+const QSize ClientOg = chart::TChart::ClientSizeFor(profile::PlaceOg.size());
+const QSize ClientPa = chart::TChart::ClientSizeFor(profile::PlacePa.size());
+const QSize ClientE = chart::TChart::ClientSizeFor(profile::PlaceE.size());
+
 } // namespace
 
-TChartPictures::TChartPictures() : charts_(profile::CreateProfileCharts(&owner_)) {}
+TChartPictures::TChartPictures() : models_(profile::ConfigureProfileModels(og_, pa_, e_)) {}
 
 TReportPictures TChartPictures::Draw(const profile::TMotivationalProfile& profile,
                                      const QString& identification) {
-    profile::PlotProfile(charts_, profile, identification);
+    profile::PlotProfile(models_, profile, identification);
     return Render();
 }
 
@@ -42,18 +46,39 @@ TReportPictures TChartPictures::DrawMeans(const std::array<double, profile::kPro
                                           const QString& foot) {
     // Plotting a profile sets up every point's place, label and colour; the
     // means then replace the values.
-    profile::PlotProfile(charts_, profile::TMotivationalProfile{}, foot);
-    SetMeans(charts_.SeriesOgId, means, 0);
-    SetMeans(charts_.SeriesOgRe, means, 7);
-    SetMeans(charts_.SeriesPaId, means, 14);
-    SetMeans(charts_.SeriesPaRe, means, 21);
-    SetMeans(charts_.SeriesE, means, 28);
+    profile::PlotProfile(models_, profile::TMotivationalProfile{}, foot);
+    using profile::ProfilePart;
+    using profile::TProfilePart;
+    SetValues(models_.SeriesOgId, ProfilePart(means, TProfilePart::GeneralIdeal));
+    SetValues(models_.SeriesOgRe, ProfilePart(means, TProfilePart::GeneralReal));
+    SetValues(models_.SeriesPaId, ProfilePart(means, TProfilePart::WorkIdeal));
+    SetValues(models_.SeriesPaRe, ProfilePart(means, TProfilePart::WorkReal));
+    SetValues(models_.SeriesE, ProfilePart(means, TProfilePart::Emotional));
     return Render();
 }
 
-TReportPictures TChartPictures::Render() const {
-    return {charts_.ChartOg->RenderClient(), charts_.ChartPa->RenderClient(),
-            charts_.ChartE->RenderClient()};
+TReportPictures TChartPictures::Render() {
+    return {renderers_[0].Render(og_, ClientOg), renderers_[1].Render(pa_, ClientPa),
+            renderers_[2].Render(e_, ClientE)};
+}
+
+TChartPicturesPool::TLease TChartPicturesPool::Borrow() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            std::unique_ptr<TChartPictures> pictures = std::move(idle_.back());
+            idle_.pop_back();
+            return {*this, std::move(pictures)};
+        }
+    }
+    return {*this, std::make_unique<TChartPictures>()};
+}
+
+void TChartPicturesPool::Return(std::unique_ptr<TChartPictures> pictures) {
+    if (pictures) {
+        const std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(pictures));
+    }
 }
 
 QString GroupFootLine(std::size_t groupSize) {

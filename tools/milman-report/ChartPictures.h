@@ -1,17 +1,22 @@
 // Record -> the three chart pictures. The charts are the program's own profile
-// charts, kept off the screen, and the pictures are their client areas rendered
-// by the routine that paints the screen: what Save takes of the main window.
-// Widgets paint on the GUI thread only, so one TChartPictures lives on it.
+// chart models, drawn by the routine that paints the screen into images of the
+// charts' client sizes: what Save takes of the main window. No widget is
+// involved, so any thread may draw; a TChartPictures serves one thread at a
+// time, and keeps each chart's background from one picture to the next.
 #pragma once
 
+#include "chart/ChartModel.h"
+#include "chart/ChartRenderer.h"
 #include "profile/Charts.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <QImage>
 #include <QString>
-#include <QWidget>
 
 #include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace batch {
 
@@ -34,10 +39,42 @@ public:
                               const QString& foot);
 
 private:
-    TReportPictures Render() const;
+    TReportPictures Render();
 
-    QWidget owner_; // never shown: the charts are only rendered into images
-    profile::TProfileCharts charts_;
+    chart::TChartModel og_;
+    chart::TChartModel pa_;
+    chart::TChartModel e_;
+    profile::TProfileModels models_;
+    std::array<chart::TChartRenderer, 3> renderers_;
+};
+
+// Chart drawers for the threads of a work pool: each task borrows one for as
+// long as it draws, so no two threads share one, and at most as many exist as
+// tasks have ever drawn at once.
+class TChartPicturesPool {
+public:
+    class TLease {
+    public:
+        TLease(TChartPicturesPool& pool, std::unique_ptr<TChartPictures> pictures)
+            : pool_(pool), pictures_(std::move(pictures)) {}
+        TLease(const TLease&) = delete;
+        TLease& operator=(const TLease&) = delete;
+        ~TLease() { pool_.Return(std::move(pictures_)); }
+        TChartPictures& operator*() const { return *pictures_; }
+        TChartPictures* operator->() const { return pictures_.get(); }
+
+    private:
+        TChartPicturesPool& pool_;
+        std::unique_ptr<TChartPictures> pictures_;
+    };
+
+    TLease Borrow();
+
+private:
+    void Return(std::unique_ptr<TChartPictures> pictures);
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<TChartPictures>> idle_;
 };
 
 // The foot line of the group profile, naming the group size.

@@ -1,6 +1,6 @@
 #include "tools/milman-report/Inputs.h"
 
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,6 @@
-// Writing a report set: the text and the three chart pictures as GIF files,
-// byte for byte what Save writes. Thread-safe: each call has its own GIF image.
+// Writing a report set through Save's own write path: the text and the three
+// chart pictures as GIF files, byte for byte what Save writes, as one unit.
+// Thread-safe: each call has its own GIF image.
 #pragma once
 
 #include "report/Save.h"
@@ -18,11 +19,13 @@ struct TRecordReport {
 // panel after Open.
 std::string RecordReportText(const profile::TRecordLines& lines);
 
-// Writes the four files of one record, each replacing its target only when
-// complete. Fails with the platform's exception naming the file at fault.
-void WriteRecordReport(const report::TReportPaths& paths, const TRecordReport& report);
+// Writes the four files of one record as one unit: none replaces its target
+// unless all four are complete. Fails with the platform's exception naming the
+// file at fault.
+void WriteRecordReport(const report::TReportPaths& paths, TRecordReport report);
 
-// Writes group.Ож.gif, group.Pa.gif and group.ЭП.gif into `folder` (ends in '/').
+// Writes group.Ож.gif, group.Pa.gif and group.ЭП.gif into `folder` (ends in
+// '/') as one unit.
 void WriteGroupPictures(const std::string& folder, const TReportPictures& pictures);
 
 } // namespace batch

@@ -2,7 +2,7 @@
 // UTF-8 with a byte-order mark, "." as decimal point, CR LF after each row.
 #pragma once
 
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include <array>
 #include <cstddef>

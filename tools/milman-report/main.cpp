@@ -4,7 +4,7 @@
 #include "tools/milman-report/Arguments.h"
 #include "tools/milman-report/Batch.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietQtMessages);
     int qtArgc = 1;
-    QApplication application(qtArgc, argv);
+    QGuiApplication application(qtArgc, argv);
 
     batch::TBatchSettings settings;
     settings.OutputFolder = arguments.OutputFolder;

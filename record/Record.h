@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +26,36 @@ constexpr std::size_t kMaxRecordFileSize = 64 * 1024;
 // Record lines as Windows-1251 bytes, without line ends.
 using TRecordLines = std::vector<std::string>;
 
-// Elements 0-6 general life ideal, 7-13 general life real, 14-20 work/study
-// ideal, 21-27 work/study real (scales 1 to 7 each), 28-31 the emotional
-// scores.
+constexpr int kEmotionalCount = 4;
+
+// The 32 scores in the order of the scores table: the general-life ideal and
+// real scores and the work/study ideal and real scores (scales 1 to 7 each),
+// then the four emotional scores. Read them by part, never by offset.
 using TMotivationalProfile = std::array<std::int32_t, kProfileSize>;
+
+// The named parts of a motivational profile.
+enum class TProfilePart { GeneralIdeal, GeneralReal, WorkIdeal, WorkReal, Emotional };
+inline constexpr std::array<TProfilePart, 5> kProfileParts = {
+    TProfilePart::GeneralIdeal, TProfilePart::GeneralReal, TProfilePart::WorkIdeal,
+    TProfilePart::WorkReal, TProfilePart::Emotional};
+
+// Where a part starts among the 32 scores, and how many scores it holds.
+constexpr std::size_t PartOffset(TProfilePart part) {
+    return static_cast<std::size_t>(part) * kScaleCount;
+}
+constexpr std::size_t PartSize(TProfilePart part) {
+    return part == TProfilePart::Emotional ? kEmotionalCount : kScaleCount;
+}
+
+// A part of a profile (or of any per-score table such as the group's means).
+template <class T>
+std::span<const T> ProfilePart(const std::array<T, kProfileSize>& scores, TProfilePart part) {
+    return std::span<const T>(scores).subspan(PartOffset(part), PartSize(part));
+}
+template <class T>
+std::span<T> ProfilePart(std::array<T, kProfileSize>& scores, TProfilePart part) {
+    return std::span<T>(scores).subspan(PartOffset(part), PartSize(part));
+}
 
 // A record that failed to load: the file cannot be read or is not a results
 // record. The message names the file.
@@ -42,7 +69,10 @@ const TRecordLines& SampleRecord();
 // The output base name of the embedded sample.
 inline constexpr std::string_view kSampleBaseName = "11111.Milman";
 
-// " П", " К", " С", " О", " Д", "ДР", "ОД" as Windows-1251 bytes, in scale order.
+// The seven scale labels " П", " К", " С", " О", " Д", "ДР", "ОД" in scale
+// order: as UTF-8 (the charts' axis labels), and as Windows-1251 bytes (as a
+// record holds them).
+const std::array<std::string_view, kScaleCount>& ScaleLabelsUtf8();
 const std::array<std::string, kScaleCount>& ScaleLabels();
 
 // The platform's text-to-integer conversion: leading blanks skipped, an

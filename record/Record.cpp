@@ -1,4 +1,4 @@
-#include "profile/Record.h"
+#include "record/Record.h"
 
 #include "platform/TextEncoding.h"
 
@@ -89,6 +89,10 @@ const TRecordLines& SampleRecord() {
         return converted;
     }();
     return lines;
+}
+
+const std::array<std::string_view, kScaleCount>& ScaleLabelsUtf8() {
+    return kScaleLabelsUtf8;
 }
 
 const std::array<std::string, kScaleCount>& ScaleLabels() {

@@ -1,5 +1,5 @@
 #include "platform/TextEncoding.h"
-#include "profile/Record.h"
+#include "record/Record.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,11 @@
 #include <future>
 #include <optional>
 #include <set>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,11 +53,45 @@ TEST(ScaleLabels, AreTheFirstTwoCharactersOfTheScaleLines) {
         EXPECT_EQ(labels[i].size(), 2u);
         EXPECT_EQ(Cp1251ToUtf8(labels[i]), expected[i]);
         EXPECT_EQ(profile::SampleRecord()[i + 8].substr(0, 2), labels[i]);
+        EXPECT_EQ(profile::ScaleLabelsUtf8()[i], expected[i]);
     }
 }
 
 TEST(ParseProfile, SampleGivesItsThirtyTwoScores) {
     EXPECT_EQ(profile::ParseProfile(profile::SampleRecord()), testsupport::kSampleProfile);
+}
+
+TEST(ProfilePart, NamesTheColumnsOfTheRecord) {
+    // Each part read back from its own column of the sample (lines 9-15, the
+    // fields at columns 6, 12, 18 and 24) or from line 19.
+    const profile::TRecordLines& sample = profile::SampleRecord();
+    const profile::TMotivationalProfile parsed = profile::ParseProfile(sample);
+    using profile::TProfilePart;
+    const std::pair<TProfilePart, int> columns[] = {{TProfilePart::GeneralIdeal, 6},
+                                                    {TProfilePart::GeneralReal, 12},
+                                                    {TProfilePart::WorkIdeal, 18},
+                                                    {TProfilePart::WorkReal, 24}};
+    std::size_t covered = 0;
+    for (const auto& [part, column] : columns) {
+        const std::span<const std::int32_t> scores = profile::ProfilePart(parsed, part);
+        ASSERT_EQ(scores.size(), 7u);
+        for (std::size_t k = 0; k < scores.size(); ++k) {
+            EXPECT_EQ(scores[k], profile::ParseField(sample[8 + k], column, 3))
+                << "part " << static_cast<int>(part) << ", scale " << k;
+        }
+        covered += scores.size();
+    }
+    const std::span<const std::int32_t> emotional =
+        profile::ProfilePart(parsed, TProfilePart::Emotional);
+    EXPECT_EQ(std::vector<std::int32_t>(emotional.begin(), emotional.end()),
+              (std::vector<std::int32_t>{10, 4, 8, 8}));
+    covered += emotional.size();
+    EXPECT_EQ(covered, parsed.size()) << "the parts cover every score once";
+
+    // A part of another table of scores, written through.
+    std::array<double, profile::kProfileSize> means{};
+    profile::ProfilePart(means, TProfilePart::WorkReal)[6] = 2.5;
+    EXPECT_EQ(means[profile::PartOffset(TProfilePart::WorkReal) + 6], 2.5);
 }
 
 struct FieldCase {
