@@ -59,8 +59,8 @@ std::size_t Encode(const std::array<QImage, 3>& pictures) {
     gif::TGIFImage image;
     std::size_t bytes = 0;
     for (const QImage& picture : pictures) {
-        const std::unique_ptr<platform::TBitmap> bitmap = report::SnapshotChart(picture);
-        image.Assign(bitmap.get());
+        const report::TChartSnapshot snapshot = report::SnapshotChart(picture);
+        image.AssignRows(snapshot.Rows());
         platform::TMemoryStream stream;
         image.SaveToStream(stream);
         bytes += stream.ByteSize();
