@@ -32,7 +32,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path Write(const std::string& name, const Bytes& bytes) {
-        const fs::path path = dir_ / name;
+        fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));

@@ -30,7 +30,7 @@ std::unique_ptr<TBitmap> RedRedBlue() {
     return bitmap;
 }
 
-void AddComment(gif::TGIFFrame& frame, std::vector<std::string> lines) {
+void AddComment(gif::TGIFFrame& frame, const std::vector<std::string>& lines) {
     auto block = std::make_unique<gif::TExtension>();
     block->BlockKind = gif::ekComment;
     block->SubBlockTexts = std::make_unique<platform::TStringList>();

@@ -230,6 +230,7 @@ Picture FromCounts(int width, const std::vector<std::pair<std::uint32_t, int>>& 
 Picture RandomColors(int width, int height, int colours, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<std::uint32_t> palette;
+    palette.reserve(colours);
     for (int i = 0; i < colours; ++i) {
         palette.push_back(rng() & 0xFFFFFF);
     }
@@ -262,6 +263,7 @@ Picture PhotoLike(int width, int height, unsigned seed) {
 Picture RandomRuns(int width, int height, int colours, int maxRun, unsigned seed) {
     std::mt19937 rng(seed);
     std::vector<std::uint32_t> palette;
+    palette.reserve(colours);
     for (int i = 0; i < colours; ++i) {
         palette.push_back(rng() & 0xFFFFFF);
     }
@@ -293,8 +295,8 @@ Picture BluePairs(int drop) {
     for (int i = 0; i < 1025; ++i) {
         const int r = i & 0xFF;
         const int g = (i >> 8) * 50 + 1;
-        counts.push_back({Rgb(r, g, 10), 1});
-        counts.push_back({Rgb(r, g, 11), 1});
+        counts.emplace_back(Rgb(r, g, 10), 1);
+        counts.emplace_back(Rgb(r, g, 11), 1);
     }
     counts.resize(counts.size() - static_cast<std::size_t>(drop));
     return FromCounts(static_cast<int>(counts.size()), counts, 0, false);
@@ -368,11 +370,11 @@ TEST(ReduceRowsToDIB8, LeftoverColourTakesNearestSlotWithTiesToTheLowest) {
     const std::uint32_t high = Rgb(0, 0, 2), low = Rgb(0, 0, 0), between = Rgb(0, 0, 1);
     std::vector<std::pair<std::uint32_t, int>> counts = {{high, 3}};
     for (int i = 0; i < 254; ++i) {
-        counts.push_back({Rgb(200, i, 200), 2});
+        counts.emplace_back(Rgb(200, i, 200), 2);
     }
-    counts.push_back({low, 2});
-    counts.push_back({between, 1}); // colour 257: equally far from high and low
-    counts.push_back({Rgb(200, 3, 201), 1});
+    counts.emplace_back(low, 2);
+    counts.emplace_back(between, 1); // colour 257: equally far from high and low
+    counts.emplace_back(Rgb(200, 3, 201), 1);
     const Picture picture = FromCounts(5, counts, 9); // 515 pixels
     const Dib dib = Reduce(picture);
     EXPECT_EQ(dib.Slot(0), high);
@@ -414,6 +416,7 @@ TEST(ReduceRowsToDIB8, EveryPixelTakesItsOwnOrTheNearestPaletteColour) {
     const Picture picture = RandomColors(120, 90, 1500, 10);
     const Dib dib = Reduce(picture);
     std::vector<std::uint32_t> table;
+    table.reserve(256);
     for (int i = 0; i < 256; ++i) {
         table.push_back(dib.Slot(i));
     }
@@ -472,7 +475,7 @@ TEST(ReduceRowsToDIB8, HeaderFieldsAndRowPadding) {
             EXPECT_EQ(dib.Data[54 + static_cast<std::size_t>(i) * 4 + 3], 0);
         }
         for (int r = 0; r < height; ++r) {
-            for (std::uint32_t x = static_cast<std::uint32_t>(width); x < stride8; ++x) {
+            for (auto x = static_cast<std::uint32_t>(width); x < stride8; ++x) {
                 EXPECT_EQ(dib.Data[1078 + r * stride8 + x], 0);
             }
         }
@@ -487,7 +490,7 @@ TEST(ReduceRowsToDIB8, ReadsAnyRowLayoutAndLeavesTheInputAlone) {
         const Dib plain = Reduce(picture, method);
         // Padded rows, and rows stored top-down (negative stride).
         const Bytes padded = picture.Rows(5);
-        const Bytes copy = padded;
+        const Bytes& copy = padded;
         auto fromPadded = gif::ReduceRowsToDIB8(padded.data(), 37 * 3 + 5, 37, 23, method);
         EXPECT_EQ(Bytes(fromPadded->Memory(), fromPadded->Memory() + fromPadded->ByteSize()),
                   plain.Data);

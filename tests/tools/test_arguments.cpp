@@ -10,6 +10,7 @@ namespace {
 batch::TArguments Parse(std::vector<std::string> words) {
     words.insert(words.begin(), "milman-report");
     std::vector<char*> argv;
+    argv.reserve(words.size());
     for (std::string& word : words) {
         argv.push_back(word.data());
     }

@@ -106,11 +106,13 @@ TRun RunTool(const fs::path& folder, const std::vector<std::string>& arguments,
     std::vector<std::string> words = {MILMAN_REPORT_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size());
     for (std::string& w : words) {
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(environment.size());
     for (std::string& e : environment) {
         envp.push_back(e.data());
     }
@@ -147,6 +149,7 @@ std::string RunOnTerminal(const fs::path& folder, const std::vector<std::string>
     std::vector<std::string> words = {MILMAN_REPORT_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size());
     for (std::string& w : words) {
         argv.push_back(w.data());
     }
@@ -331,11 +334,12 @@ TEST_F(Tool, TablesHoldTheParsedFieldsAndTheirSummary) {
               (std::vector<std::string>{"score", "n", "mean", "sd", "min", "median", "max"}));
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::vector<double> values;
+        values.reserve(profiles.size());
         for (const auto& p : profiles) {
             values.push_back(p[i]);
         }
         std::sort(values.begin(), values.end());
-        const double n = static_cast<double>(values.size());
+        const auto n = static_cast<double>(values.size());
         const double mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
         double squares = 0.0;
         for (double v : values) {

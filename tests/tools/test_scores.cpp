@@ -50,8 +50,8 @@ TEST(Csv, FieldsAreQuotedOnlyWhereRfc4180Needs) {
         {"plain text", "plain text"},
         {"Ковылин-Ярский Т.Н.", "Ковылин-Ярский Т.Н."},
         {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"\"", "\"\"\"\""},
+        {"say \"hi\"", R"("say ""hi""")"},
+        {"\"", R"("""")"},
         {"line\nbreak", "\"line\nbreak\""},
         {"cr\r", "\"cr\r\""},
     };
