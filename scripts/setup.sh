@@ -10,7 +10,7 @@ if [[ "${1:-run}" == test ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick libgif-dev googletest libgtest-dev
                libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
                clang-tidy-14 python3 desktop-file-utils appstream libxml2-utils xdg-utils
-               libglib2.0-bin groff-base)
+               libglib2.0-bin groff-base poppler-utils)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 // UTF-8 with a byte-order mark, "." as decimal point, CR LF after each row.
 #pragma once
 
+#include "record/Identification.h"
 #include "record/Record.h"
 
 #include <array>
@@ -22,16 +23,9 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // Es, Fa, Fs.
 const std::array<std::string, profile::kProfileSize>& ScoreColumnNames();
 
-// What line 1 of a record says of the respondent, as UTF-8. All three are empty
-// unless the line has the shape "Код: CODE  Имя: NAME  Дата ПФО: DD.MM.YYYY
-// hh:mm:ss"; Tested is then "YYYY-MM-DD hh:mm:ss", which statistics programs
-// read as a date and time whatever their locale.
-struct TIdentification {
-    std::string Code;
-    std::string Name;
-    std::string Tested;
-};
-TIdentification ParseIdentification(std::string_view utf8Line);
+// Line 1's code, name and test date (record/Identification.h).
+using profile::ParseIdentification;
+using profile::TIdentification;
 
 // One field as RFC 4180 writes it: quoted when it holds a comma, a double
 // quote, CR or LF, with each double quote doubled.

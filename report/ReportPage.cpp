@@ -1,0 +1,280 @@
+#include "report/ReportPage.h"
+
+#include "chart/Chart.h"
+#include "chart/ChartModel.h"
+#include "chart/ChartPaint.h"
+#include "platform/Streams.h"
+#include "platform/TextEncoding.h"
+#include "profile/Charts.h"
+#include "record/Identification.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <array>
+
+namespace report {
+namespace {
+
+using profile::TProfilePart;
+
+constexpr double kMargin = 36;
+constexpr double kGap = 10;
+constexpr double kContentWidth = kPageWidth - 2 * kMargin;
+constexpr double kColumnWidth = (kContentWidth - kGap) / 2;
+
+const QString kTitle = QStringLiteral("Анкета Мильмана: мотивационный профиль");
+
+// The emotional bars as the chart labels them.
+const std::array<QString, profile::kEmotionalCount> kEmotionLabels = {
+    QStringLiteral("Э-А"), QStringLiteral("Э-C"), QStringLiteral("Ф-А"), QStringLiteral("Ф-C")};
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FromCp1251(const std::string& bytes) {
+    return FromUtf8(platform::Cp1251ToUtf8(bytes));
+}
+
+QFont PageFont(const QString& family, double size, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(static_cast<int>(size));
+    font.setBold(bold);
+    if (family.contains(QStringLiteral("Mono"))) {
+        font.setStyleHint(QFont::Monospace);
+    } else {
+        font.setStyleHint(QFont::SansSerif);
+    }
+    return font;
+}
+
+QFont SansFont(double size, bool bold = false) {
+    return PageFont(QStringLiteral("Liberation Sans"), size, bold);
+}
+
+// Draws a chart at its client size on the screen, scaled into `place`.
+void PaintChartInto(QPainter& painter, const chart::TChartModel& model, QSize client,
+                    const QRectF& place) {
+    painter.save();
+    painter.translate(place.topLeft());
+    painter.scale(place.width() / client.width(), place.height() / client.height());
+    painter.setClipRect(QRect(QPoint(0, 0), client));
+    chart::PaintChart(painter, model, client);
+    painter.restore();
+}
+
+double ChartHeight(QRect placeInWindow, double width) {
+    const QSize client = chart::TChart::ClientSizeFor(placeInWindow.size());
+    return width * client.height() / client.width();
+}
+
+// The scores table; returns its height.
+double PaintScoresTable(QPainter& painter, QPointF topLeft, double width,
+                        const profile::TMotivationalProfile& scores) {
+    const QFont head = SansFont(9, true);
+    const QFont body = SansFont(9);
+    constexpr double kRow = 13;
+    const double labelWidth = width * 0.16;
+    const double cell = (width - labelWidth) / 6;
+    const double x0 = topLeft.x();
+    double y = topLeft.y();
+
+    const auto cellRect = [&](int column, double top) {
+        const double left = column == 0 ? x0 : x0 + labelWidth + (column - 1) * cell;
+        return QRectF(left, top, column == 0 ? labelWidth : cell, kRow);
+    };
+    const auto drawRow = [&](const std::array<QString, 7>& texts, double top) {
+        for (int c = 0; c < 7; ++c) {
+            painter.drawText(cellRect(c, top),
+                             (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                             texts[static_cast<std::size_t>(c)]);
+        }
+    };
+
+    painter.setFont(head);
+    painter.drawText(QRectF(x0 + labelWidth, y, 3 * cell, kRow), Qt::AlignCenter,
+                     QStringLiteral("Общежитейская (Ож)"));
+    painter.drawText(QRectF(x0 + labelWidth + 3 * cell, y, 3 * cell, kRow), Qt::AlignCenter,
+                     QStringLiteral("Рабочая - Учебная (Ра)"));
+    y += kRow;
+    const QString ideal = QStringLiteral("ид.");
+    const QString real = QStringLiteral("реал.");
+    const QString diff = QStringLiteral("р − и");
+    drawRow({QStringLiteral("Шкала"), ideal, real, diff, ideal, real, diff}, y);
+    y += kRow;
+    painter.drawLine(QPointF(x0, y), QPointF(x0 + width, y));
+
+    painter.setFont(body);
+    const auto gi = profile::ProfilePart(scores, TProfilePart::GeneralIdeal);
+    const auto gr = profile::ProfilePart(scores, TProfilePart::GeneralReal);
+    const auto wi = profile::ProfilePart(scores, TProfilePart::WorkIdeal);
+    const auto wr = profile::ProfilePart(scores, TProfilePart::WorkReal);
+    for (std::size_t k = 0; k < profile::kScaleCount; ++k) {
+        const std::string_view label = profile::ScaleLabelsUtf8()[k];
+        drawRow({QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())).trimmed(),
+                 QString::number(gi[k]), QString::number(gr[k]), QString::number(gr[k] - gi[k]),
+                 QString::number(wi[k]), QString::number(wr[k]), QString::number(wr[k] - wi[k])},
+                y);
+        y += kRow;
+    }
+    painter.drawLine(QPointF(x0, y), QPointF(x0 + width, y));
+    y += 4;
+
+    painter.setFont(head);
+    painter.drawText(QRectF(x0, y, width, kRow), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Эмоциональное поведение"));
+    y += kRow;
+    painter.setFont(body);
+    const auto emotional = profile::ProfilePart(scores, TProfilePart::Emotional);
+    const double emotionCell = width / profile::kEmotionalCount;
+    for (std::size_t i = 0; i < emotional.size(); ++i) {
+        painter.drawText(QRectF(x0 + static_cast<double>(i) * emotionCell, y, emotionCell, kRow),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         kEmotionLabels[i] + QStringLiteral(": ") + QString::number(emotional[i]));
+    }
+    y += kRow;
+    return y - topLeft.y();
+}
+
+QString ExpandTabs(const QString& line) {
+    QString out;
+    for (const QChar c : line) {
+        if (c == u'\t') {
+            out += QString(8 - out.size() % 8, u' ');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+constexpr double kChartsTop = kMargin + 44;
+
+} // namespace
+
+TChartPlaces ChartPlacesOnPage() {
+    const double topHeight = ChartHeight(profile::PlaceOg, kColumnWidth);
+    const double emotionTop = kChartsTop + topHeight + kGap;
+    return {QRectF(kMargin, kChartsTop, kColumnWidth, topHeight),
+            QRectF(kMargin + kColumnWidth + kGap, kChartsTop, kColumnWidth, topHeight),
+            QRectF(kMargin, emotionTop, kColumnWidth, ChartHeight(profile::PlaceE, kColumnWidth))};
+}
+
+QString IdentificationText(const profile::TRecordLines& lines) {
+    if (lines.size() < 2) {
+        return {};
+    }
+    const std::string line1 = platform::Cp1251ToUtf8(lines[1]);
+    const profile::TIdentification id = profile::ParseIdentification(line1);
+    if (id.Code.empty() && id.Name.empty() && id.Tested.empty()) {
+        return FromUtf8(line1);
+    }
+    return QStringLiteral("Код: %1   Имя: %2   Дата: %3")
+        .arg(FromUtf8(id.Code).trimmed(), FromUtf8(id.Name).trimmed(), FromUtf8(id.Tested));
+}
+
+void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content) {
+    painter.save();
+    const double scale = std::min(page.width() / kPageWidth, page.height() / kPageHeight);
+    painter.translate(page.center());
+    painter.scale(scale, scale);
+    painter.translate(-kPageWidth / 2, -kPageHeight / 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+
+    double y = kMargin;
+    painter.setFont(SansFont(15, true));
+    painter.drawText(QRectF(kMargin, y, kContentWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                     kTitle);
+    y += 22;
+    const QString identification = IdentificationText(content.Lines);
+    painter.setFont(SansFont(11));
+    painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                     identification);
+    y += 22;
+
+    // The charts, as Open shows them: the foot of each is line 1.
+    chart::TChartModel og;
+    chart::TChartModel pa;
+    chart::TChartModel e;
+    const profile::TProfileModels models = profile::ConfigureProfileModels(og, pa, e);
+    profile::PlotProfile(models, content.Profile,
+                         content.Lines.size() < 2 ? QString() : FromCp1251(content.Lines[1]));
+    const TChartPlaces places = ChartPlacesOnPage();
+    PaintChartInto(painter, og, chart::TChart::ClientSizeFor(profile::PlaceOg.size()),
+                   places.General);
+    PaintChartInto(painter, pa, chart::TChart::ClientSizeFor(profile::PlacePa.size()), places.Work);
+    PaintChartInto(painter, e, chart::TChart::ClientSizeFor(profile::PlaceE.size()),
+                   places.Emotions);
+    y = places.Emotions.top();
+    const double emotionHeight = places.Emotions.height();
+    painter.setPen(Qt::black);
+    const double tableHeight = PaintScoresTable(painter, QPointF(kMargin + kColumnWidth + kGap, y),
+                                                kColumnWidth, content.Profile);
+    y += std::max(emotionHeight, tableHeight) + kGap;
+
+    // The record's text, verbatim, in as large a monospaced font as fits.
+    QStringList lines;
+    int longest = 1;
+    for (const std::string& line : content.Lines) {
+        lines.append(ExpandTabs(FromCp1251(line)));
+        longest = std::max(longest, static_cast<int>(lines.back().size()));
+    }
+    QFont mono = PageFont(QStringLiteral("Liberation Mono"), 9);
+    const double advance = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('0'));
+    if (advance * longest > kContentWidth) {
+        mono.setPixelSize(std::max(4, static_cast<int>(9 * kContentWidth / (advance * longest))));
+    }
+    painter.setFont(mono);
+    const double lineHeight = mono.pixelSize() * 1.2;
+    const double footTop = kPageHeight - kMargin + 8;
+    for (const QString& line : lines) {
+        if (y + lineHeight > footTop - 4) {
+            break;
+        }
+        painter.drawText(QPointF(kMargin, y + mono.pixelSize()), line);
+        y += lineHeight;
+    }
+
+    painter.setFont(SansFont(8));
+    painter.drawLine(QPointF(kMargin, footTop - 2), QPointF(kPageWidth - kMargin, footTop - 2));
+    painter.drawText(QRectF(kMargin, footTop, kContentWidth, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Файл: ") + content.FileName);
+    painter.drawText(QRectF(kMargin, footTop, kContentWidth, 12), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Напечатано: ") +
+                         content.Printed.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    painter.restore();
+}
+
+QByteArray RenderPdfReport(const TReportPage& content) {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer.setTitle(kTitle);
+        writer.setCreator(QStringLiteral("Milman"));
+        QPainter painter(&writer);
+        PaintReportPage(painter, QRectF(0, 0, writer.width(), writer.height()), content);
+    }
+    return bytes;
+}
+
+void WritePdfReport(const std::string& path, const TReportPage& content) {
+    const QByteArray bytes = RenderPdfReport(content);
+    platform::WriteFileAtomically(path, [&](platform::TStream& stream) {
+        stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    });
+}
+
+} // namespace report

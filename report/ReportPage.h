@@ -1,0 +1,57 @@
+// The report page: one A4 portrait page with the respondent's identification,
+// the three profile charts as vectors, the scores table, the record's text and
+// a foot. One routine lays it out on any QPainter: a printer, a PDF writer or
+// an image.
+#pragma once
+
+#include "record/Record.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRectF>
+#include <QString>
+
+#include <string>
+
+class QPainter;
+
+namespace report {
+
+// What the page shows.
+struct TReportPage {
+    profile::TRecordLines Lines;             // the record, Windows-1251 bytes
+    profile::TMotivationalProfile Profile{}; // its scores
+    QString FileName;                        // the record's file, as the foot names it
+    QDateTime Printed;                       // the date of printing
+};
+
+// The page's own size in points: A4 portrait.
+constexpr double kPageWidth = 595;
+constexpr double kPageHeight = 842;
+
+// Where the page puts the three charts, in page points (A4 at 72 per inch).
+struct TChartPlaces {
+    QRectF General;
+    QRectF Work;
+    QRectF Emotions;
+};
+TChartPlaces ChartPlacesOnPage();
+
+// The heading's second line, from line 1 (0-based) of the record: "Код: CODE   Имя: NAME   Дата:
+// YYYY-MM-DD hh:mm:ss" when line 1 has the record's shape, else line 1 verbatim.
+QString IdentificationText(const profile::TRecordLines& lines);
+
+// Lays the page out in `page` (device coordinates of the painter), scaled
+// evenly from A4 and centred. Fonts are sized in page units, so the page looks
+// the same at any resolution.
+void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content);
+
+// The page as a one-page PDF document, A4 portrait, fonts embedded.
+QByteArray RenderPdfReport(const TReportPage& content);
+
+// Writes RenderPdfReport's bytes to `path` through a temporary file and a
+// rename; on failure an earlier file stays whole and the failure is
+// EFCreateError "Cannot create file <path>: <reason>".
+void WritePdfReport(const std::string& path, const TReportPage& content);
+
+} // namespace report
