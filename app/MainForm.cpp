@@ -128,6 +128,8 @@ void TForm1::CreateMenu() {
     mmSave->setEnabled(false);
     connect(mmSave, &QAction::triggered, this, &TForm1::mmSaveClick);
 
+    CreatePrintCommands();
+
     mmSample = mainMenu1->addAction(QStringLiteral("Sample"));
     mmSample->setObjectName("mmSample");
     connect(mmSample, &QAction::triggered, this, &TForm1::mmSampleClick);
@@ -271,6 +273,7 @@ void TForm1::OpenRecordPath(const std::string& path) {
         const TBusyCursor busy;
         ShowRecord(profile::LoadRecordFile(path));
     }
+    recordFile_ = QFile::decodeName(QByteArray::fromStdString(path));
     lastOpenedFile_ = recordCursor_ = QFile::decodeName(QByteArray::fromStdString(path));
     TellScoresOutsideTheCharts();
 }
@@ -278,6 +281,8 @@ void TForm1::OpenRecordPath(const std::string& path) {
 void TForm1::OpenSample() {
     const TBusyCursor busy;
     ShowRecord(profile::LoadSampleRecord());
+    recordFile_ = QString::fromUtf8(profile::kSampleBaseName.data(),
+                                    static_cast<qsizetype>(profile::kSampleBaseName.size()));
 }
 
 void TForm1::TellScoresOutsideTheCharts() {
@@ -324,6 +329,8 @@ void TForm1::ShowRecord(const profile::TLoadedRecord& record) {
     meInter->setVisible(true);
     profile::ShowCharts(charts_);
     mmSave->setEnabled(true);
+    mmPrint->setEnabled(true);
+    mmPdf->setEnabled(true);
 }
 
 } // namespace app

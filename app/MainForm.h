@@ -6,6 +6,7 @@
 #include "app/Folders.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
+#include "report/ReportPage.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -18,6 +19,7 @@
 class QAction;
 class QLabel;
 class QMimeData;
+class QPrinter;
 class QPlainTextEdit;
 
 namespace app {
@@ -72,12 +74,22 @@ public:
         std::function<void(const QString& text)> Inform;
     };
     void SetDialogs(TDialogs dialogs) { dialogs_ = std::move(dialogs); }
+    // The dialogs of Print… and PDF….
+    struct TPrintDialogs {
+        // The PDF file to write, offering `offered`; empty to cancel.
+        std::function<QString(const QString& offered)> AskPdfPath;
+        // The standard print dialog on `printer`; false to cancel.
+        std::function<bool(QPrinter& printer)> AskPrinter;
+    };
+    void SetPrintDialogs(TPrintDialogs dialogs) { printDialogs_ = std::move(dialogs); }
     // The text panel's lines as shown.
     QStringList InterLines() const;
     const profile::TProfileCharts& Charts() const { return charts_; }
     const profile::TMotivationalProfile& Profile() const { return profile_; }
 
     QAction* mmOpen = nullptr;
+    QAction* mmPrint = nullptr;
+    QAction* mmPdf = nullptr;
     QAction* mmSample = nullptr;
     QAction* mmSave = nullptr;
     QAction* mmAbout = nullptr;
@@ -96,6 +108,17 @@ public slots:
     void mmOpenClick();
     void mmSampleClick();
     void mmSaveClick();
+    void mmPrintClick();
+    void mmPdfClick();
+
+public:
+    // The report page of the record shown, printed now.
+    report::TReportPage ReportPage() const;
+    // Lays the report page out on `printer`, on its own paper size.
+    void PrintReport(QPrinter& printer) const;
+    // Writes the report page as a PDF file through a temporary file and a
+    // rename. Throws on failure, naming the file.
+    void ExportPdf(const QString& path) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,13 +141,17 @@ private:
     void TellScoresOutsideTheCharts();
     bool ConfirmTextForWindows1251();
     void CreateDesktopCommands();
+    // Print… and PDF…, after Save in the menu bar.
+    void CreatePrintCommands();
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<profile::TRecordLines> workBuffer_;
     QString programFolder_;
     std::string outputBaseName_; // the file name's bytes
     TDialogs dialogs_;
+    TPrintDialogs printDialogs_;
     bool commandRunning_ = false;
+    QString recordFile_;     // the file of the record shown, for the report's foot
     QString lastOpenedFile_; // the last record file opened, for the Open dialog
     QString recordCursor_;   // the last record file Page Down / Up reached
     QLabel* statusLine_ = nullptr;

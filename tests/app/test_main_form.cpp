@@ -138,7 +138,8 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
     for (QAction* action : form_.menuBar()->actions()) {
         items << action->text();
     }
-    EXPECT_EQ(items, (QStringList{"Open", "Save", "Sample", QStringLiteral("О программе")}));
+    EXPECT_EQ(items, (QStringList{"Open", "Save", QStringLiteral("Print…"), QStringLiteral("PDF…"),
+                                  "Sample", QStringLiteral("О программе")}));
     EXPECT_TRUE(form_.mmOpen->isEnabled());
     EXPECT_FALSE(form_.mmSave->isEnabled());
     EXPECT_EQ(form_.mmOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));

@@ -1,0 +1,126 @@
+// Print… and PDF…: the report page of the record shown, on a printer through
+// the standard print dialog, or as a PDF file in the results folder. Both lay
+// the page out with the one report page routine, and both are enabled only
+// while a record is shown, as Save is.
+#include "app/MainForm.h"
+
+#include "platform/Exceptions.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <utility>
+
+namespace app {
+namespace {
+
+QString AskPdfPathDialog(QWidget* parent, const QString& offered) {
+    QFileDialog dialog(parent, QStringLiteral("PDF"), offered);
+    dialog.setObjectName("PdfDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(offered);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+bool AskPrinterDialog(QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName("PrintDialog");
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+void TForm1::CreatePrintCommands() {
+    printDialogs_.AskPdfPath = [this](const QString& offered) {
+        return AskPdfPathDialog(this, offered);
+    };
+    printDialogs_.AskPrinter = [this](QPrinter& printer) {
+        return AskPrinterDialog(this, printer);
+    };
+
+    QMenuBar* bar = menuBar();
+    mmPrint = bar->addAction(QStringLiteral("Print…"));
+    mmPrint->setObjectName("mmPrint");
+    mmPrint->setShortcut(QKeySequence::Print);
+    mmPrint->setEnabled(false);
+    connect(mmPrint, &QAction::triggered, this, &TForm1::mmPrintClick);
+
+    mmPdf = bar->addAction(QStringLiteral("PDF…"));
+    mmPdf->setObjectName("mmPdf");
+    mmPdf->setEnabled(false);
+    connect(mmPdf, &QAction::triggered, this, &TForm1::mmPdfClick);
+}
+
+report::TReportPage TForm1::ReportPage() const {
+    report::TReportPage page;
+    page.Lines = *workBuffer_;
+    page.Profile = profile_;
+    page.FileName = recordFile_;
+    page.Printed = QDateTime::currentDateTime();
+    return page;
+}
+
+void TForm1::PrintReport(QPrinter& printer) const {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        const QString target =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        throw platform::EFCreateError(target.toStdString(), "the printer cannot start");
+    }
+    // The painter's origin is the printable area's top left corner.
+    report::PaintReportPage(painter,
+                            QRectF(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size()),
+                            ReportPage());
+    painter.end();
+}
+
+void TForm1::ExportPdf(const QString& path) const {
+    report::WritePdfReport(QFile::encodeName(path).toStdString(), ReportPage());
+}
+
+void TForm1::mmPrintClick() {
+    RunCommand([this] {
+        if (!workBuffer_ || workBuffer_->empty()) {
+            return;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setDocName(OutputBaseName());
+        if (!printDialogs_.AskPrinter(printer)) {
+            return;
+        }
+        PrintReport(printer);
+    });
+}
+
+void TForm1::mmPdfClick() {
+    RunCommand([this] {
+        if (!workBuffer_ || workBuffer_->empty()) {
+            return;
+        }
+        const QString path =
+            printDialogs_.AskPdfPath(ResultsFolder() + OutputBaseName() + QStringLiteral(".pdf"));
+        if (path.isEmpty()) {
+            return;
+        }
+        ExportPdf(path);
+        ShowSavedIn(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    });
+}
+
+} // namespace app
