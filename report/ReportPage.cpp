@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace report {
 namespace {
@@ -198,7 +199,6 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
     painter.setFont(SansFont(11));
     painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      identification);
-    y += 22;
 
     // The charts, as Open shows them: the foot of each is line 1.
     chart::TChartModel og;
@@ -253,7 +253,10 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
     painter.restore();
 }
 
-QByteArray RenderPdfReport(const TReportPage& content) {
+namespace {
+
+// A one-page A4 PDF document of whatever `paint` draws on the page.
+QByteArray RenderPdf(const std::function<void(QPainter&, QRectF)>& paint) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -265,16 +268,93 @@ QByteArray RenderPdfReport(const TReportPage& content) {
         writer.setTitle(kTitle);
         writer.setCreator(QStringLiteral("Milman"));
         QPainter painter(&writer);
-        PaintReportPage(painter, QRectF(0, 0, writer.width(), writer.height()), content);
+        paint(painter, QRectF(0, 0, writer.width(), writer.height()));
     }
     return bytes;
 }
 
-void WritePdfReport(const std::string& path, const TReportPage& content) {
-    const QByteArray bytes = RenderPdfReport(content);
+void WriteBytesAtomically(const std::string& path, const QByteArray& bytes) {
     platform::WriteFileAtomically(path, [&](platform::TStream& stream) {
         stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     });
+}
+
+} // namespace
+
+QByteArray RenderPdfReport(const TReportPage& content) {
+    return RenderPdf(
+        [&](QPainter& painter, QRectF page) { PaintReportPage(painter, page, content); });
+}
+
+void WritePdfReport(const std::string& path, const TReportPage& content) {
+    WriteBytesAtomically(path, RenderPdfReport(content));
+}
+
+void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content) {
+    painter.save();
+    const double scale = std::min(page.width() / kPageWidth, page.height() / kPageHeight);
+    painter.translate(page.center());
+    painter.scale(scale, scale);
+    painter.translate(-kPageWidth / 2, -kPageHeight / 2);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+
+    double y = kMargin;
+    painter.setFont(SansFont(15, true));
+    painter.drawText(QRectF(kMargin, y, kContentWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                     kTitle);
+    y += 22;
+    painter.setFont(SansFont(11));
+    painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                     content.Heading);
+
+    const TChartPlaces places = ChartPlacesOnPage();
+    if (content.General != nullptr) {
+        PaintChartInto(painter, *content.General,
+                       chart::TChart::ClientSizeFor(profile::PlaceOg.size()), places.General);
+    }
+    if (content.Work != nullptr) {
+        PaintChartInto(painter, *content.Work,
+                       chart::TChart::ClientSizeFor(profile::PlacePa.size()), places.Work);
+    }
+    if (content.Emotions != nullptr) {
+        PaintChartInto(painter, *content.Emotions,
+                       chart::TChart::ClientSizeFor(profile::PlaceE.size()), places.Emotions);
+    }
+    painter.setPen(Qt::black);
+
+    // The table beside the emotional chart and below it, in two columns of rows.
+    const double footTop = kPageHeight - kMargin + 8;
+    constexpr double kRow = 10;
+    double top = places.Emotions.bottom() + kGap;
+    painter.setFont(SansFont(8));
+    std::size_t columns = 1;
+    for (const QStringList& row : content.Table) {
+        columns = std::max(columns, static_cast<std::size_t>(row.size()));
+    }
+    const double cell = kContentWidth / static_cast<double>(columns);
+    for (std::size_t r = 0; r < content.Table.size() && top + kRow <= footTop - 4; ++r) {
+        painter.setFont(SansFont(8, r == 0));
+        const QStringList& row = content.Table[r];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            painter.drawText(QRectF(kMargin + static_cast<double>(c) * cell, top, cell - 4, kRow),
+                             (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, row[c]);
+        }
+        top += kRow;
+    }
+
+    painter.setFont(SansFont(8));
+    painter.drawLine(QPointF(kMargin, footTop - 2), QPointF(kPageWidth - kMargin, footTop - 2));
+    painter.drawText(QRectF(kMargin, footTop, kContentWidth, 12), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Напечатано: ") +
+                         content.Printed.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    painter.restore();
+}
+
+void WriteGroupPdf(const std::string& path, const TGroupPage& content) {
+    WriteBytesAtomically(path, RenderPdf([&](QPainter& painter, QRectF page) {
+                             PaintGroupPage(painter, page, content);
+                         }));
 }
 
 } // namespace report

@@ -10,8 +10,14 @@
 #include <QDateTime>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <string>
+#include <vector>
+
+namespace chart {
+class TChartModel;
+} // namespace chart
 
 class QPainter;
 
@@ -53,5 +59,21 @@ QByteArray RenderPdfReport(const TReportPage& content);
 // rename; on failure an earlier file stays whole and the failure is
 // EFCreateError "Cannot create file <path>: <reason>".
 void WritePdfReport(const std::string& path, const TReportPage& content);
+
+// The page of a group: the three charts of its mean scores and a table.
+struct TGroupPage {
+    const chart::TChartModel* General = nullptr;
+    const chart::TChartModel* Work = nullptr;
+    const chart::TChartModel* Emotions = nullptr;
+    QString Heading;                // e.g. the group's size
+    std::vector<QStringList> Table; // the first row is the heading row
+    QDateTime Printed;
+};
+
+// Lays the group page out as PaintReportPage does: the charts in the same
+// places, the table below them in as many rows as fit.
+void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content);
+// Writes the group page as a one-page PDF file, as WritePdfReport does.
+void WriteGroupPdf(const std::string& path, const TGroupPage& content);
 
 } // namespace report

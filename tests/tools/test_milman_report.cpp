@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <pty.h>
 #include <random>
@@ -541,6 +543,49 @@ TEST_F(Tool, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(piped.Status, 0);
     EXPECT_EQ(piped.Err, "");
     EXPECT_TRUE(fs::exists(folder / "Results/r2.An.rtf"));
+}
+
+// The text of a PDF file as pdftotext reads it; empty when it cannot.
+std::string PdfText(const fs::path& pdf) {
+    std::string out;
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[4096];
+    std::size_t n = 0;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
+        out.append(buffer, n);
+    }
+    return out;
+}
+
+TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    WriteAll(folder / "in/11111.Milman.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "in/sub/other.Result",
+             RecordText("Код: 42  Имя: Эйнштейн А.  Дата ПФО: 01.01.2020 0:00:00",
+                        profile::TMotivationalProfile{}));
+
+    const TRun plain = RunTool(folder, {"-o", "plain", "in"});
+    ASSERT_EQ(plain.Status, 0) << plain.Err;
+    EXPECT_FALSE(fs::exists(folder / "plain/11111.Milman.pdf"));
+    EXPECT_FALSE(fs::exists(folder / "plain/group.pdf"));
+
+    const TRun run = RunTool(folder, {"--pdf", "-o", "out", "in"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string sample = PdfText(folder / "out/11111.Milman.pdf");
+    EXPECT_NE(sample.find("Код: 11111"), std::string::npos) << sample;
+    const std::string other = PdfText(folder / "out/sub/other.pdf");
+    EXPECT_NE(other.find("Эйнштейн А."), std::string::npos) << other;
+    EXPECT_NE(other.find("in/sub/other.Result"), std::string::npos) << other;
+    // The group page: the mean profile and summary.csv's rows.
+    const std::string group = PdfText(folder / "out/group.pdf");
+    EXPECT_NE(group.find("n = 2"), std::string::npos) << group;
+    for (const char* row : {"score", "gl_ideal_P", "ws_real_OD", "Fs"}) {
+        EXPECT_NE(group.find(row), std::string::npos) << row;
+    }
+    EXPECT_EQ(group.find('\f'), group.rfind('\f')) << "one page";
 }
 
 } // namespace

@@ -26,9 +26,13 @@ int ParseJobs(const std::string& text) {
 
 TArguments ParseArguments(int argc, char** argv) {
     static const option kLongOptions[] = {
-        {"output", required_argument, nullptr, 'o'}, {"jobs", required_argument, nullptr, 'j'},
-        {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
+        {"output", required_argument, nullptr, 'o'},
+        {"jobs", required_argument, nullptr, 'j'},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"pdf", no_argument, nullptr, 'P'},
+        {nullptr, 0, nullptr, 0},
     };
     TArguments arguments;
     // getopt keeps its state in globals: start afresh and report nothing itself.
@@ -51,6 +55,9 @@ TArguments ParseArguments(int argc, char** argv) {
             break;
         case 'q':
             arguments.Quiet = true;
+            break;
+        case 'P':
+            arguments.Pdf = true;
             break;
         case 'h':
             arguments.Help = true;
@@ -104,6 +111,8 @@ std::string HelpText() {
            "                     when missing\n"
            "  -j, --jobs=N       run N jobs at once (default: one per core)\n"
            "  -q, --quiet        show no progress line\n"
+           "      --pdf          also write BASE.pdf, the report page of each record, and\n"
+           "                     group.pdf, the group's mean profile and summary\n"
            "      --help         display this help and exit\n"
            "      --version      output version information and exit\n"
            "\n"

@@ -19,6 +19,7 @@ struct TArguments {
     std::string OutputFolder = "Results";
     int Jobs = 0; // 0: one per core the program may run on
     bool Quiet = false;
+    bool Pdf = false; // also the report page of each record and of the group as PDF
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Inputs;

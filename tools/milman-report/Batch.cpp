@@ -3,12 +3,15 @@
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
+#include "report/ReportPage.h"
 #include "report/Save.h"
 #include "tools/milman-report/ChartPictures.h"
 #include "tools/milman-report/Inputs.h"
 #include "tools/milman-report/ReportWriter.h"
 #include "tools/milman-report/Scores.h"
 #include "tools/milman-report/WorkPool.h"
+
+#include <QDateTime>
 
 #include <chrono>
 #include <cstdlib>
@@ -52,7 +55,7 @@ report::TReportPaths RecordPaths(const std::string& outputFolder, const std::str
 
 // Reads, draws and writes one record on whichever thread runs it.
 TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
-                TChartPicturesPool& drawers) {
+                TChartPicturesPool& drawers, bool pdf) {
     TOutcome outcome;
     try {
         const profile::TLoadedRecord record = profile::LoadRecordFile(input.Path);
@@ -71,12 +74,39 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
         }
         WriteRecordReport(paths,
                           TRecordReport{RecordReportText(record.Lines), std::move(pictures)});
+        if (pdf) {
+            report::TReportPage page;
+            page.Lines = record.Lines;
+            page.Profile = record.Profile;
+            page.FileName = QString::fromStdString(input.Path);
+            page.Printed = QDateTime::currentDateTime();
+            report::WritePdfReport(outputFolder + input.OutputStem + ".pdf", page);
+        }
         outcome.Profile = record.Profile;
         outcome.Row = std::move(row);
     } catch (const std::exception& e) {
         outcome.Error = AboutFile(input.Path, e.what());
     }
     return outcome;
+}
+
+// group.pdf: the charts as DrawMeans left them and summary.csv's table.
+void WriteGroupPdf(const std::string& path, const TChartPictures& drawn, const std::string& csv,
+                   const QString& heading) {
+    report::TGroupPage page;
+    page.General = &drawn.General();
+    page.Work = &drawn.Work();
+    page.Emotions = &drawn.Emotions();
+    page.Heading = heading;
+    page.Printed = QDateTime::currentDateTime();
+    QString text = QString::fromUtf8(csv.data(), static_cast<qsizetype>(csv.size()));
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
+    }
+    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        page.Table.push_back(line.split(QLatin1Char(',')));
+    }
+    report::WriteGroupPdf(path, page);
 }
 
 // The self-updating line "done/total records, rate, time left", and the
@@ -244,8 +274,8 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         };
 
         for (const TInputRecord& input : records) {
-            running.push_back(pool.Submit([&outputFolder, &input, &drawers] {
-                return Report(outputFolder, input, drawers);
+            running.push_back(pool.Submit([&outputFolder, &input, &drawers, &settings] {
+                return Report(outputFolder, input, drawers, settings.Pdf);
             }));
             while (!running.empty() &&
                    (running.size() > window || running.front().wait_for(std::chrono::seconds(0)) ==
@@ -267,9 +297,13 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                                           stream.WriteBuffer(summary.data(), summary.size());
                                       });
         if (statistics.Count() > 0) {
-            WriteGroupPictures(
-                outputFolder,
-                drawers.Borrow()->DrawMeans(statistics.Means(), GroupFootLine(statistics.Count())));
+            const TChartPicturesPool::TLease drawer = drawers.Borrow();
+            WriteGroupPictures(outputFolder, drawer->DrawMeans(statistics.Means(),
+                                                               GroupFootLine(statistics.Count())));
+            if (settings.Pdf) {
+                WriteGroupPdf(outputFolder + "group.pdf", *drawer, summary,
+                              GroupFootLine(statistics.Count()));
+            }
         }
     } catch (const std::exception& e) {
         console.Message(std::string("milman-report: ") + e.what());

@@ -14,6 +14,7 @@ struct TBatchSettings {
     std::string OutputFolder;
     int Jobs = 1;
     bool Progress = false; // a self-updating progress line on `messages`
+    bool Pdf = false;      // also BASE.pdf per record and group.pdf
     std::vector<std::string> Inputs;
 };
 

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     settings.Jobs = arguments.Jobs > 0 ? arguments.Jobs : batch::AvailableCores();
     settings.Progress = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
     settings.Inputs = arguments.Inputs;
+    settings.Pdf = arguments.Pdf;
     try {
         return batch::RunBatch(settings, stderr);
     } catch (const std::exception& e) {
