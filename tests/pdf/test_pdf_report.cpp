@@ -86,7 +86,7 @@ TEST_F(PdfReport, IsOneA4PageWithEmbeddedFontsAndNoImages) {
 
 TEST_F(PdfReport, TextIsSearchable) {
     const QString text = QString::fromUtf8(Shell("pdftotext -layout '" + path_ + "' -"));
-    const profile::TRecordLines lines = profile::SampleRecord();
+    const profile::TRecordLines& lines = profile::SampleRecord();
     EXPECT_TRUE(text.contains(QStringLiteral("Анкета Мильмана")));
     EXPECT_TRUE(text.simplified().contains(report::IdentificationText(lines).simplified()))
         << text.toStdString();
