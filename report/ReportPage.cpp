@@ -181,7 +181,11 @@ QString IdentificationText(const profile::TRecordLines& lines) {
         .arg(FromUtf8(id.Code).trimmed(), FromUtf8(id.Name).trimmed(), FromUtf8(id.Tested));
 }
 
-void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content) {
+namespace {
+
+// Saves the painter, maps the A4 page in points onto `page` (scaled evenly,
+// centred), and draws the title; returns where the next line starts.
+double BeginPage(QPainter& painter, QRectF page) {
     painter.save();
     const double scale = std::min(page.width() / kPageWidth, page.height() / kPageHeight);
     painter.translate(page.center());
@@ -195,6 +199,13 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
     painter.drawText(QRectF(kMargin, y, kContentWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
                      kTitle);
     y += 22;
+    return y;
+}
+
+} // namespace
+
+void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content) {
+    double y = BeginPage(painter, page);
     const QString identification = IdentificationText(content.Lines);
     painter.setFont(SansFont(11));
     painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
@@ -291,19 +302,7 @@ void WritePdfReport(const std::string& path, const TReportPage& content) {
 }
 
 void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content) {
-    painter.save();
-    const double scale = std::min(page.width() / kPageWidth, page.height() / kPageHeight);
-    painter.translate(page.center());
-    painter.scale(scale, scale);
-    painter.translate(-kPageWidth / 2, -kPageHeight / 2);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::black);
-
-    double y = kMargin;
-    painter.setFont(SansFont(15, true));
-    painter.drawText(QRectF(kMargin, y, kContentWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                     kTitle);
-    y += 22;
+    double y = BeginPage(painter, page);
     painter.setFont(SansFont(11));
     painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
                      content.Heading);
