@@ -113,6 +113,28 @@ void TMemoryStream::SetSize(std::int64_t size) {
 
 namespace {
 
+// Reads until `count` bytes are in or the file ends, retrying interrupted
+// reads; a failing read calls fail(errno), which throws.
+template <class TFail>
+std::size_t ReadFully(int fd, void* buffer, std::size_t count, const TFail& fail) {
+    std::size_t done = 0;
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::read(fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 // ---------------------------------------------------------------------------
 // Fault injection for tests.
 
@@ -293,22 +315,7 @@ public:
 
     std::size_t Read(void* buffer, std::size_t count) override {
         Flush();
-        std::size_t done = 0;
-        auto* bytes = static_cast<std::uint8_t*>(buffer);
-        while (done < count) {
-            const ssize_t n = ::read(fd_, bytes + done, count - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                Fail(errno);
-            }
-            if (n == 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
+        return ReadFully(fd_, buffer, count, [this](int error) { Fail(error); });
     }
 
     std::size_t Write(const void* buffer, std::size_t count) override {
@@ -476,22 +483,8 @@ void TFileStream::Close() {
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::read(fd_, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw EFOpenError(path_, SystemErrorText(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return ReadFully(fd_, buffer, count,
+                     [this](int error) { throw EFOpenError(path_, SystemErrorText(error)); });
 }
 
 std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
