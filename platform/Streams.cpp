@@ -401,6 +401,8 @@ public:
         }
     }
     int Get() const { return fd_; }
+    // Hands the descriptor over to the caller, who closes it.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes now and reports the failure, unlike the destructor.
     int Close() {
         const int fd = fd_;
@@ -531,6 +533,7 @@ struct TAtomicFileSet::TPending {
     std::string Temporary; // empty once renamed or removed
     dev_t Device = 0;      // the temporary file's identity, checked before renaming
     ino_t Inode = 0;
+    int Fd = -1;   // open from writing until Commit has synced it
     int Slot = -1; // in the table of temporaries that a signal removes
 };
 
@@ -538,6 +541,9 @@ TAtomicFileSet::TAtomicFileSet() = default;
 
 TAtomicFileSet::~TAtomicFileSet() {
     for (TPending& pending : pending_) {
+        if (pending.Fd >= 0) {
+            ::close(pending.Fd);
+        }
         if (!pending.Temporary.empty()) {
             ::unlink(pending.Temporary.c_str());
         }
@@ -611,17 +617,29 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
     write(stream);
     stream.Flush();
     struct stat written {};
-    if (::fsync(fd) != 0 || ::fstat(fd, &written) != 0) {
+    if (::fstat(fd, &written) != 0) {
         FailCreate(path, errno);
     }
     added.Device = written.st_dev;
     added.Inode = written.st_ino;
-    if (descriptor.Close() != 0) {
-        FailCreate(path, errno);
-    }
+    // Start writing the data out now and wait for it in Commit: the files of
+    // a set then reach the disk together, and their syncs share one journal
+    // commit instead of taking one each. Where the call is not supported the
+    // sync in Commit does all the work.
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    added.Fd = descriptor.Release();
 }
 
 void TAtomicFileSet::Commit() {
+    // Every file's data on disk before any name changes.
+    for (TPending& pending : pending_) {
+        const int fd = std::exchange(pending.Fd, -1);
+        const bool synced = ::fsync(fd) == 0;
+        const int error = errno;
+        if (::close(fd) != 0 || !synced) {
+            FailCreate(pending.Target, synced ? errno : error);
+        }
+    }
     // The temporary names must still be the files written: in a folder that
     // others can write, someone may have put something else in their place.
     for (const TPending& pending : pending_) {
