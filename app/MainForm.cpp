@@ -4,7 +4,7 @@
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
-#include "report/Save.h"
+#include "report/WindowReport.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -4,14 +4,14 @@
 // the three GIF files into memory. Each stage is measured alone too.
 //
 // Needs the Qt font database: runs with the "offscreen" platform, no display.
-#include "chart/Chart.h"
+#include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "chart/ChartRenderer.h"
 #include "gif/GifImage.h"
 #include "platform/Bitmap.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
-#include "profile/Charts.h"
+#include "profile/ProfileModels.h"
 #include "record/Record.h"
 #include "report/Save.h"
 
@@ -36,9 +36,9 @@ struct TDrawer {
     std::array<QImage, 3> Draw(const profile::TLoadedRecord& record) {
         const QString foot = QString::fromStdString(platform::Cp1251ToUtf8(record.Lines.at(1)));
         profile::PlotProfile(Models, record.Profile, foot);
-        return {Renderers[0].Render(Og, chart::TChart::ClientSizeFor(profile::PlaceOg.size())),
-                Renderers[1].Render(Pa, chart::TChart::ClientSizeFor(profile::PlacePa.size())),
-                Renderers[2].Render(E, chart::TChart::ClientSizeFor(profile::PlaceE.size()))};
+        return {Renderers[0].Render(Og, chart::ChartClientSize(profile::PlaceOg.size())),
+                Renderers[1].Render(Pa, chart::ChartClientSize(profile::PlacePa.size())),
+                Renderers[2].Render(E, chart::ChartClientSize(profile::PlaceE.size()))};
     }
 
     chart::TChartModel Og;

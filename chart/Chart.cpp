@@ -32,25 +32,20 @@ TChart::TChart(QWidget* parent) : QWidget(parent) {
 
 TChart::~TChart() = default;
 
-QSize TChart::ClientSizeFor(QSize widgetSize) {
-    return {std::max(0, widgetSize.width() - 2 * BorderWidth),
-            std::max(0, widgetSize.height() - 2 * BorderWidth)};
-}
-
 QPoint TChart::ScreenClientOrigin() const {
     return mapToGlobal(QPoint(BorderWidth, BorderWidth));
 }
 
 int TChart::ClientWidth() const {
-    return ClientSizeFor(size()).width();
+    return ChartClientSize(size()).width();
 }
 
 int TChart::ClientHeight() const {
-    return ClientSizeFor(size()).height();
+    return ChartClientSize(size()).height();
 }
 
 TChartLayout TChart::Layout() const {
-    return LayoutChart(ChartModel, ClientSizeFor(size()));
+    return LayoutChart(ChartModel, ChartClientSize(size()));
 }
 
 int TChart::BarWidth(const TChartSeries& series) const {
@@ -66,7 +61,7 @@ QStringList TChart::LeftAxisLabelTexts() const {
 }
 
 QImage TChart::RenderClient() const {
-    return Renderer.Render(ChartModel, ClientSizeFor(size()));
+    return Renderer.Render(ChartModel, ChartClientSize(size()));
 }
 
 void TChart::paintEvent(QPaintEvent* /*event*/) {

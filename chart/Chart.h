@@ -19,13 +19,10 @@ class TChart : public QWidget {
     Q_OBJECT
 public:
     // Width of the sunken window border around the client area.
-    static constexpr int BorderWidth = 2;
+    static constexpr int BorderWidth = ChartBorderWidth;
 
     explicit TChart(QWidget* parent = nullptr);
     ~TChart() override;
-
-    // The client size of a chart widget of the given size.
-    static QSize ClientSizeFor(QSize widgetSize);
 
     TChartModel& Model() { return ChartModel; }
     const TChartModel& Model() const { return ChartModel; }

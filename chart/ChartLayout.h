@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 namespace chart {
@@ -32,6 +33,15 @@ constexpr int LegendShadow = 3;
 // The legend below the plot stands this share of the spare width right of the centre.
 constexpr int LegendOffsetPercent = 10;
 } // namespace metrics
+
+// Width of the sunken window border around a chart widget's client area.
+constexpr int ChartBorderWidth = 2;
+
+// The client size of a chart widget of the given size: what the chart is drawn at.
+constexpr QSize ChartClientSize(QSize widgetSize) {
+    return {std::max(0, widgetSize.width() - 2 * ChartBorderWidth),
+            std::max(0, widgetSize.height() - 2 * ChartBorderWidth)};
+}
 
 // The font of a text element: crisp, unsmoothed, at an exact pixel size.
 QFont MakeFont(const TFontStyle& style);

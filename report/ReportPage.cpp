@@ -1,11 +1,10 @@
 #include "report/ReportPage.h"
 
-#include "chart/Chart.h"
 #include "chart/ChartModel.h"
 #include "chart/ChartPaint.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
-#include "profile/Charts.h"
+#include "profile/ProfileModels.h"
 #include "record/Identification.h"
 
 #include <QBuffer>
@@ -33,8 +32,6 @@ constexpr double kColumnWidth = (kContentWidth - kGap) / 2;
 const QString kTitle = QStringLiteral("Анкета Мильмана: мотивационный профиль");
 
 // The emotional bars as the chart labels them.
-const std::array<QString, profile::kEmotionalCount> kEmotionLabels = {
-    QStringLiteral("Э-А"), QStringLiteral("Э-C"), QStringLiteral("Ф-А"), QStringLiteral("Ф-C")};
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -72,7 +69,7 @@ void PaintChartInto(QPainter& painter, const chart::TChartModel& model, QSize cl
 }
 
 double ChartHeight(QRect placeInWindow, double width) {
-    const QSize client = chart::TChart::ClientSizeFor(placeInWindow.size());
+    const QSize client = chart::ChartClientSize(placeInWindow.size());
     return width * client.height() / client.width();
 }
 
@@ -138,7 +135,8 @@ double PaintScoresTable(QPainter& painter, QPointF topLeft, double width,
     for (std::size_t i = 0; i < emotional.size(); ++i) {
         painter.drawText(QRectF(x0 + static_cast<double>(i) * emotionCell, y, emotionCell, kRow),
                          Qt::AlignLeft | Qt::AlignVCenter,
-                         kEmotionLabels[i] + QStringLiteral(": ") + QString::number(emotional[i]));
+                         profile::EmotionLabels()[i] + QStringLiteral(": ") +
+                             QString::number(emotional[i]));
     }
     y += kRow;
     return y - topLeft.y();
@@ -219,11 +217,9 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
     profile::PlotProfile(models, content.Profile,
                          content.Lines.size() < 2 ? QString() : FromCp1251(content.Lines[1]));
     const TChartPlaces places = ChartPlacesOnPage();
-    PaintChartInto(painter, og, chart::TChart::ClientSizeFor(profile::PlaceOg.size()),
-                   places.General);
-    PaintChartInto(painter, pa, chart::TChart::ClientSizeFor(profile::PlacePa.size()), places.Work);
-    PaintChartInto(painter, e, chart::TChart::ClientSizeFor(profile::PlaceE.size()),
-                   places.Emotions);
+    PaintChartInto(painter, og, chart::ChartClientSize(profile::PlaceOg.size()), places.General);
+    PaintChartInto(painter, pa, chart::ChartClientSize(profile::PlacePa.size()), places.Work);
+    PaintChartInto(painter, e, chart::ChartClientSize(profile::PlaceE.size()), places.Emotions);
     y = places.Emotions.top();
     const double emotionHeight = places.Emotions.height();
     painter.setPen(Qt::black);
@@ -309,16 +305,16 @@ void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content) {
 
     const TChartPlaces places = ChartPlacesOnPage();
     if (content.General != nullptr) {
-        PaintChartInto(painter, *content.General,
-                       chart::TChart::ClientSizeFor(profile::PlaceOg.size()), places.General);
+        PaintChartInto(painter, *content.General, chart::ChartClientSize(profile::PlaceOg.size()),
+                       places.General);
     }
     if (content.Work != nullptr) {
-        PaintChartInto(painter, *content.Work,
-                       chart::TChart::ClientSizeFor(profile::PlacePa.size()), places.Work);
+        PaintChartInto(painter, *content.Work, chart::ChartClientSize(profile::PlacePa.size()),
+                       places.Work);
     }
     if (content.Emotions != nullptr) {
-        PaintChartInto(painter, *content.Emotions,
-                       chart::TChart::ClientSizeFor(profile::PlaceE.size()), places.Emotions);
+        PaintChartInto(painter, *content.Emotions, chart::ChartClientSize(profile::PlaceE.size()),
+                       places.Emotions);
     }
     painter.setPen(Qt::black);
 

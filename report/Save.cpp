@@ -1,6 +1,5 @@
 #include "report/Save.h"
 
-#include "chart/Chart.h"
 #include "gif/GifImage.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
@@ -23,11 +22,6 @@ std::string ReportText(const QStringList& lines) {
         text += "\r\n";
     }
     return text;
-}
-
-TReportContent TakeReport(const QStringList& lines, const profile::TProfileCharts& charts) {
-    return {ReportText(lines), charts.ChartOg->RenderClient(), charts.ChartPa->RenderClient(),
-            charts.ChartE->RenderClient()};
 }
 
 gif::TPixelRows TChartSnapshot::Rows() const {
@@ -71,23 +65,23 @@ void WriteChartPictures(const TReportPaths& paths, const QImage& general, const 
     files.Commit();
 }
 
-void WriteReport(const TReportPaths& paths, const TReportContent& content) {
+void AddReport(platform::TAtomicFileSet& files, const TReportPaths& paths,
+               const TReportContent& content) {
     // A missing results folder is made here; one that cannot be made shows as
     // the text file's creation failure, with the system's reason.
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(paths.Text).parent_path(), ignored);
 
-    platform::TAtomicFileSet files;
     files.Add(paths.Text, [&content](platform::TStream& stream) {
         stream.WriteBuffer(content.Text.data(), content.Text.size());
     });
     AddChartPictures(files, paths, content.General, content.Work, content.Emotions);
-    files.Commit();
 }
 
-void SaveReport(const std::string& resultsFolder, const std::string& baseName,
-                const QStringList& lines, const profile::TProfileCharts& charts) {
-    WriteReport(ReportPaths(resultsFolder, baseName), TakeReport(lines, charts));
+void WriteReport(const TReportPaths& paths, const TReportContent& content) {
+    platform::TAtomicFileSet files;
+    AddReport(files, paths, content);
+    files.Commit();
 }
 
 } // namespace report

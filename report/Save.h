@@ -1,14 +1,13 @@
 // The Save command: the report text and a GIF snapshot of each chart, written
 // into the Results folder under the output base name as one unit.
 //
-// Save works in two steps. TakeReport() takes everything the report holds from
-// the window at one moment: the text bytes and an image of each chart.
-// WriteReport() then writes those four files; it needs no widget and no event
-// loop, so a batch tool without a display can call it too.
+// Save works in two steps. TakeReport() (WindowReport.h) takes everything the
+// report holds from the window at one moment: the text bytes and an image of
+// each chart. WriteReport() then writes those four files; it needs no widget
+// and no event loop, so a batch tool without a display can call it too.
 #pragma once
 
 #include "gif/PixelRows.h"
-#include "profile/Charts.h"
 
 #include <QImage>
 #include <QStringList>
@@ -43,9 +42,6 @@ struct TReportContent {
 // Characters that Windows-1251 lacks become '?'.
 std::string ReportText(const QStringList& lines);
 
-// The report of the lines and the charts as they are now.
-TReportContent TakeReport(const QStringList& lines, const profile::TProfileCharts& charts);
-
 // A chart's client-area image as the GIF encoder's input: 32-bit rows that the
 // encoder reads where they lie.
 struct TChartSnapshot {
@@ -62,6 +58,11 @@ TChartSnapshot SnapshotChart(const QImage& client);
 // <reason>" naming the file at fault, or the GIF encoder's own failure.
 void WriteReport(const TReportPaths& paths, const TReportContent& content);
 
+// WriteReport's four files added to a set of files written as one unit, for a
+// caller that adds more to the unit or commits it later.
+void AddReport(platform::TAtomicFileSet& files, const TReportPaths& paths,
+               const TReportContent& content);
+
 // Adds the three chart pictures as GIF files at paths.General, .Work and
 // .Emotions to a set of files written as one unit; paths.Text is not used.
 // One GIF image serves the three pictures in turn.
@@ -72,9 +73,5 @@ void AddChartPictures(platform::TAtomicFileSet& files, const TReportPaths& paths
 // them; the folder must exist. Fails as WriteReport does.
 void WriteChartPictures(const TReportPaths& paths, const QImage& general, const QImage& work,
                         const QImage& emotions);
-
-// TakeReport, then WriteReport into resultsFolder under baseName.
-void SaveReport(const std::string& resultsFolder, const std::string& baseName,
-                const QStringList& lines, const profile::TProfileCharts& charts);
 
 } // namespace report

@@ -100,12 +100,12 @@ protected:
             const auto begin = testsupport::kSampleProfile.begin() + first;
             return std::vector<double>(begin, begin + count);
         };
-        EXPECT_EQ(YValues(c.SeriesOgId), scores(0, 7));
-        EXPECT_EQ(YValues(c.SeriesOgRe), scores(7, 7));
-        EXPECT_EQ(YValues(c.SeriesPaId), scores(14, 7));
-        EXPECT_EQ(YValues(c.SeriesPaRe), scores(21, 7));
-        EXPECT_EQ(YValues(c.SeriesE), scores(28, 4));
-        EXPECT_EQ(c.SeriesOgId->Label(5), QStringLiteral("ДР"));
+        EXPECT_EQ(YValues(c.Models.SeriesOgId), scores(0, 7));
+        EXPECT_EQ(YValues(c.Models.SeriesOgRe), scores(7, 7));
+        EXPECT_EQ(YValues(c.Models.SeriesPaId), scores(14, 7));
+        EXPECT_EQ(YValues(c.Models.SeriesPaRe), scores(21, 7));
+        EXPECT_EQ(YValues(c.Models.SeriesE), scores(28, 4));
+        EXPECT_EQ(c.Models.SeriesOgId->Label(5), QStringLiteral("ДР"));
         for (chart::TChart* chart : ChartsOf(form_)) {
             EXPECT_TRUE(chart->isVisibleTo(&form_));
             EXPECT_EQ(chart->Settings().Foot, QStringList{kIdentification});
@@ -225,7 +225,8 @@ TEST_F(MainFormTest, AFailedOpenLeavesTheWindowAsItWas) {
             EXPECT_EQ(StateOf(form_), before);
         }
     }
-    EXPECT_EQ(YValues(form_.Charts().SeriesOgId), (std::vector<double>{1, 9, 8, 8, 3, 8, 8}));
+    EXPECT_EQ(YValues(form_.Charts().Models.SeriesOgId),
+              (std::vector<double>{1, 9, 8, 8, 3, 8, 8}));
 }
 
 TEST_F(MainFormTest, OpenDialogOffersTheDataFolderAndCancelChangesNothing) {
@@ -428,7 +429,7 @@ TEST_F(SaveCommandTest, ScoresOutsideTheChartsAreShownAndToldOnce) {
     EXPECT_EQ(told[0], QStringLiteral("Scores outside the charts' range 0–13 cannot be shown as "
                                       "they are: П Ож-Ид = 999 (line 9), Эс = -99 (line 19), "
                                       "Фа = 4095 (line 19)."));
-    EXPECT_EQ(form_.Charts().SeriesOgId->YValue(0), 999);
+    EXPECT_EQ(form_.Charts().Models.SeriesOgId->YValue(0), 999);
     EXPECT_TRUE(form_.mmSave->isEnabled());
 
     form_.OpenRecordFile(SampleFile());

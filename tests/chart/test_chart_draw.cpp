@@ -3,7 +3,7 @@
 // page holds no raster picture. This program creates a QGuiApplication only.
 #include "chart/ChartPaint.h"
 #include "chart/ChartRenderer.h"
-#include "profile/Charts.h"
+#include "profile/ProfileModels.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,9 @@ struct TModels {
     profile::TProfileModels Refs;
 };
 
-const std::array<QSize, 3> ClientSizes = {chart::TChart::ClientSizeFor(profile::PlaceOg.size()),
-                                          chart::TChart::ClientSizeFor(profile::PlacePa.size()),
-                                          chart::TChart::ClientSizeFor(profile::PlaceE.size())};
+const std::array<QSize, 3> ClientSizes = {chart::ChartClientSize(profile::PlaceOg.size()),
+                                          chart::ChartClientSize(profile::PlacePa.size()),
+                                          chart::ChartClientSize(profile::PlaceE.size())};
 
 TEST(BackgroundCache, GivesThePixelsOfAFreshDrawingForEveryRecord) {
     TModels models;

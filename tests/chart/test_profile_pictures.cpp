@@ -163,7 +163,7 @@ TEST_F(ProfilePictures, EmotionalBarsRiseFromZeroInAlternatingColours) {
     PlotAndShow();
     const QImage image = Charts.ChartE->RenderClient();
     const chart::TChartLayout layout = Charts.ChartE->Layout();
-    const int width = Charts.ChartE->BarWidth(*Charts.SeriesE);
+    const int width = Charts.ChartE->BarWidth(*Charts.Models.SeriesE);
     EXPECT_EQ(width % 2, 0);
     // 70 % of the distance between neighbouring bars, within the rounding to even.
     const double spacing = layout.XPos(2) - layout.XPos(1);
@@ -336,13 +336,13 @@ TEST_F(ProfilePictures, PlottingAgainReplacesThePoints) {
     const QImage once = Charts.ChartPa->RenderClient();
     profile::PlotProfile(Charts, SampleProfile, SampleIdentification);
     profile::PlotProfile(Charts, SampleProfile, SampleIdentification);
-    EXPECT_EQ(Charts.SeriesOgId->Count(), 7);
-    EXPECT_EQ(Charts.SeriesPaRe->Count(), 7);
-    EXPECT_EQ(Charts.SeriesE->Count(), 4);
+    EXPECT_EQ(Charts.Models.SeriesOgId->Count(), 7);
+    EXPECT_EQ(Charts.Models.SeriesPaRe->Count(), 7);
+    EXPECT_EQ(Charts.Models.SeriesE->Count(), 4);
     EXPECT_EQ(Charts.ChartE->Settings().Foot, QStringList{SampleIdentification});
-    EXPECT_EQ(Charts.SeriesPaRe->YValue(2), 12.0);
-    EXPECT_EQ(Charts.SeriesE->Label(1), QStringLiteral("Э-C"));
-    EXPECT_EQ(Charts.SeriesE->PointColor(0), chart::clBlue);
+    EXPECT_EQ(Charts.Models.SeriesPaRe->YValue(2), 12.0);
+    EXPECT_EQ(Charts.Models.SeriesE->Label(1), QStringLiteral("Э-C"));
+    EXPECT_EQ(Charts.Models.SeriesE->PointColor(0), chart::clBlue);
     EXPECT_FALSE(once == Charts.ChartPa->RenderClient()) << "the foot line changed";
 }
 

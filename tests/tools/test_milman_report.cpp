@@ -4,7 +4,7 @@
 #include "platform/TextEncoding.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
-#include "report/Save.h"
+#include "report/WindowReport.h"
 #include "tests/gif/GifDecode.h"
 #include "tools/milman-report/Scores.h"
 

@@ -30,9 +30,11 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// A record's end: reported (Error empty) or left out.
+// A record's end: its files written but not yet in place (Error empty), or
+// left out.
 struct TOutcome {
     std::string Error;
+    std::unique_ptr<platform::TAtomicFileSet> Files;
     profile::TMotivationalProfile Profile{};
     std::string Row;
 };
@@ -53,7 +55,8 @@ report::TReportPaths RecordPaths(const std::string& outputFolder, const std::str
     return report::ReportPaths(outputFolder + stem.substr(0, slash + 1), stem.substr(slash + 1));
 }
 
-// Reads, draws and writes one record on whichever thread runs it.
+// Reads and draws one record and writes its files beside their targets, on
+// whichever thread runs it; the caller commits them.
 TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
                 TChartPicturesPool& drawers, bool pdf) {
     TOutcome outcome;
@@ -72,16 +75,22 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
             throw platform::EStreamError("Cannot create folder " + folder.string() + ": " +
                                          error.message());
         }
-        WriteRecordReport(paths,
-                          TRecordReport{RecordReportText(record.Lines), std::move(pictures)});
+        auto files = std::make_unique<platform::TAtomicFileSet>();
+        AddRecordReport(*files, paths,
+                        TRecordReport{RecordReportText(record.Lines), std::move(pictures)});
         if (pdf) {
             report::TReportPage page;
             page.Lines = record.Lines;
             page.Profile = record.Profile;
             page.FileName = QString::fromStdString(input.Path);
             page.Printed = QDateTime::currentDateTime();
-            report::WritePdfReport(outputFolder + input.OutputStem + ".pdf", page);
+            const QByteArray bytes = report::RenderPdfReport(page);
+            files->Add(
+                outputFolder + input.OutputStem + ".pdf", [&bytes](platform::TStream& stream) {
+                    stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                });
         }
+        outcome.Files = std::move(files);
         outcome.Profile = record.Profile;
         outcome.Row = std::move(row);
     } catch (const std::exception& e) {
@@ -250,19 +259,30 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     TScoresTable scores;
     TScoreStatistics statistics;
 
-    // Each record is read, drawn and written by one task of the pool; results
-    // are taken in input order. At most `window` records are on their way, so
-    // memory does not grow with the number of records.
+    // Each record is read, drawn and written beside its targets by one task
+    // of the pool, which keeps the cores busy with drawing and encoding. This
+    // thread takes the results in input order and puts each record's files in
+    // place: waiting for the disk to take the data then holds up no drawing,
+    // and one thread's syncs do not queue behind another's. At most `window`
+    // records are on their way, so memory does not grow with their number.
     const int jobs = std::max(1, settings.Jobs);
     const std::size_t window = 2 * static_cast<std::size_t>(jobs) + 2;
     std::size_t done = 0;
     {
-        TWorkPool pool(jobs - 1);
+        TWorkPool pool(jobs);
         std::deque<std::future<TOutcome>> running;
 
         const auto finishFront = [&] {
-            const TOutcome outcome = pool.Await(running.front());
+            TOutcome outcome = running.front().get();
             running.pop_front();
+            if (outcome.Error.empty()) {
+                try {
+                    outcome.Files->Commit();
+                } catch (const std::exception& e) {
+                    // The front is the record number `done` of the input.
+                    outcome.Error = AboutFile(records[done].Path, e.what());
+                }
+            }
             if (outcome.Error.empty()) {
                 scores.Append(outcome.Row);
                 statistics.Add(outcome.Profile);

@@ -1,6 +1,6 @@
 #include "tools/milman-report/ChartPictures.h"
 
-#include "chart/Chart.h"
+#include "chart/ChartLayout.h"
 
 #include <span>
 #include <utility>
@@ -28,9 +28,9 @@ void SetValues(chart::TChartSeries* series, std::span<const double> values) {
     }
 }
 
-const QSize ClientOg = chart::TChart::ClientSizeFor(profile::PlaceOg.size());
-const QSize ClientPa = chart::TChart::ClientSizeFor(profile::PlacePa.size());
-const QSize ClientE = chart::TChart::ClientSizeFor(profile::PlaceE.size());
+const QSize ClientOg = chart::ChartClientSize(profile::PlaceOg.size());
+const QSize ClientPa = chart::ChartClientSize(profile::PlacePa.size());
+const QSize ClientE = chart::ChartClientSize(profile::PlaceE.size());
 
 } // namespace
 

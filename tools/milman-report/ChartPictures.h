@@ -7,7 +7,7 @@
 
 #include "chart/ChartModel.h"
 #include "chart/ChartRenderer.h"
-#include "profile/Charts.h"
+#include "profile/ProfileModels.h"
 #include "record/Record.h"
 
 #include <QImage>

@@ -14,10 +14,12 @@ std::string RecordReportText(const profile::TRecordLines& lines) {
     return report::ReportText(shown);
 }
 
-void WriteRecordReport(const report::TReportPaths& paths, TRecordReport report) {
-    report::WriteReport(paths, report::TReportContent{
-                                   std::move(report.Text), std::move(report.Pictures[0]),
-                                   std::move(report.Pictures[1]), std::move(report.Pictures[2])});
+void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths& paths,
+                     TRecordReport report) {
+    report::AddReport(files, paths,
+                      report::TReportContent{std::move(report.Text), std::move(report.Pictures[0]),
+                                             std::move(report.Pictures[1]),
+                                             std::move(report.Pictures[2])});
 }
 
 void WriteGroupPictures(const std::string& folder, const TReportPictures& pictures) {

@@ -19,10 +19,11 @@ struct TRecordReport {
 // panel after Open.
 std::string RecordReportText(const profile::TRecordLines& lines);
 
-// Writes the four files of one record as one unit: none replaces its target
-// unless all four are complete. Fails with the platform's exception naming the
-// file at fault.
-void WriteRecordReport(const report::TReportPaths& paths, TRecordReport report);
+// Adds the four files of one record to a unit of files: none replaces its
+// target unless all are complete when the unit is committed. Fails with the
+// platform's exception naming the file at fault.
+void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths& paths,
+                     TRecordReport report);
 
 // Writes group.Ож.gif, group.Pa.gif and group.ЭП.gif into `folder` (ends in
 // '/') as one unit.

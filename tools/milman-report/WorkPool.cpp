@@ -9,7 +9,6 @@ TWorkPool::TWorkPool(int workers) {
 }
 
 TWorkPool::~TWorkPool() {
-    Help([this] { return tasks_.empty(); });
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -28,21 +27,6 @@ void TWorkPool::Enqueue(std::function<void()> task) {
     queued_.notify_one();
 }
 
-void TWorkPool::Help(const std::function<bool()>& ready) {
-    std::unique_lock lock(mutex_);
-    while (!ready()) {
-        if (tasks_.empty()) {
-            finished_.wait(lock);
-            continue;
-        }
-        std::function<void()> task = std::move(tasks_.front());
-        tasks_.pop_front();
-        lock.unlock();
-        task();
-        lock.lock();
-    }
-}
-
 void TWorkPool::WorkerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -55,7 +39,6 @@ void TWorkPool::WorkerLoop() {
         lock.unlock();
         task();
         lock.lock();
-        finished_.notify_all();
     }
 }
 

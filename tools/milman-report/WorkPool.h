@@ -1,7 +1,4 @@
 // A fixed set of worker threads running queued tasks in order of submission.
-// The thread that waits for a result runs queued tasks itself meanwhile, so a
-// pool of N - 1 workers keeps N cores busy, and a pool of none runs everything
-// on the waiting thread.
 #pragma once
 
 #include <condition_variable>
@@ -31,22 +28,12 @@ public:
         return result;
     }
 
-    // The result of `future`, running queued tasks on this thread until it is ready.
-    template <class T> T Await(std::future<T>& future) {
-        Help([&future] {
-            return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        });
-        return future.get();
-    }
-
 private:
     void Enqueue(std::function<void()> task);
-    void Help(const std::function<bool()>& ready);
     void WorkerLoop();
 
     std::mutex mutex_;
-    std::condition_variable queued_;   // a task was queued, or the pool stops
-    std::condition_variable finished_; // a task has finished
+    std::condition_variable queued_; // a task was queued, or the pool stops
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +27,13 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every record allocates and frees the same few megabytes (chart images,
+    // encoder buffers). By default the allocator hands such blocks back to the
+    // system when they are freed, and the next record faults them in again,
+    // page by page: that cost more than drawing the record, and it grows with
+    // the jobs. Kept, they are a working set of fixed size.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
     batch::TArguments arguments;
     try {
         arguments = batch::ParseArguments(argc, argv);

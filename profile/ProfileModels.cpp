@@ -1,0 +1,152 @@
+#include "profile/ProfileModels.h"
+
+namespace profile {
+
+namespace {
+
+using chart::TBevelCut;
+using chart::TChartModel;
+using chart::TChartSettings;
+using chart::TPointerStyle;
+using chart::TSeriesSettings;
+
+// Point labels of the profile charts' bottom axes: the seven scales as the record names them.
+const std::array<QString, kScaleCount>& ScaleLabelTexts() {
+    static const std::array<QString, kScaleCount> labels = [] {
+        std::array<QString, kScaleCount> texts;
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            texts[k] = QString::fromUtf8(ScaleLabelsUtf8()[k].data(),
+                                         static_cast<qsizetype>(ScaleLabelsUtf8()[k].size()));
+        }
+        return texts;
+    }();
+    return labels;
+}
+constexpr std::array<chart::TColor, kEmotionalCount> EmotionColors = {RealColor, IdealColor,
+                                                                      RealColor, IdealColor};
+
+// Settings the three charts share.
+TChartSettings CommonSettings() {
+    TChartSettings s;
+    s.TitleFont = chart::TFontStyle{QStringLiteral("Arial"), 13, chart::clBlue};
+    s.FootFont = s.TitleFont;
+    s.BevelInner = TBevelCut::bvRaised;
+    s.MarginLeft = 0;
+    s.MarginTop = 1;
+    s.MarginRight = 3;
+    s.BottomAxis.Minimum = 0.0;
+    s.BottomAxis.LabelsOnAxis = false;
+    s.LeftAxis.Minimum = 0.0;
+    s.LeftAxis.Maximum = 13.0;
+    s.LeftAxis.LabelsOnAxis = true;
+    s.LeftAxis.Title = QStringLiteral("Балл по шкале");
+    s.LeftAxis.TitleFont = s.TitleFont;
+    s.LegendColorWidth = 25;
+    return s;
+}
+
+TSeriesSettings LineSeries(const QString& title, chart::TColor color, TPointerStyle style) {
+    TSeriesSettings s;
+    s.Title = title;
+    s.SeriesColor = color;
+    s.PointerVisible = true;
+    s.PointerStyle = style;
+    s.PointerHorizSize = 3;
+    s.PointerVertSize = 3;
+    return s;
+}
+
+// One profile chart: the ideal series (red triangles) and the real series (blue squares).
+void AddProfileSeries(TChartModel* c, chart::TChartSeries*& ideal, chart::TChartSeries*& real) {
+    ideal = c->AddLineSeries(
+        LineSeries(QStringLiteral("Идеальное"), IdealColor, TPointerStyle::psTriangle));
+    real = c->AddLineSeries(
+        LineSeries(QStringLiteral("Реальное"), RealColor, TPointerStyle::psRectangle));
+}
+
+void PlotScales(chart::TChartSeries* series, std::span<const std::int32_t> scores,
+                chart::TColor color) {
+    const std::array<QString, kScaleCount>& labels = ScaleLabelTexts();
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        series->AddPoint(static_cast<double>(k + 1), static_cast<double>(scores[k]), labels[k],
+                         color);
+    }
+}
+
+} // namespace
+
+const std::array<QString, kEmotionalCount>& EmotionLabels() {
+    static const std::array<QString, kEmotionalCount> labels = {
+        QStringLiteral("Э-А"), QStringLiteral("Э-C"), QStringLiteral("Ф-А"), QStringLiteral("Ф-C")};
+    return labels;
+}
+
+TProfileModels ConfigureProfileModels(TChartModel& og, TChartModel& pa, TChartModel& e) {
+    TProfileModels models{&og, &pa, &e};
+
+    TChartSettings ogSettings = CommonSettings();
+    ogSettings.Title = QStringList{QStringLiteral("Общежитейская (Ож)")};
+    ogSettings.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
+    ogSettings.MarginBottom = 3;
+    ogSettings.BevelOuter = TBevelCut::bvRaised;
+    ogSettings.BottomAxis.Maximum = 8.0;
+    ogSettings.BottomAxis.Increment = 1.0;
+    ogSettings.LegendVisible = true;
+    og.SetSettings(ogSettings);
+    AddProfileSeries(&og, models.SeriesOgId, models.SeriesOgRe);
+
+    TChartSettings paSettings = CommonSettings();
+    paSettings.Title = QStringList{QStringLiteral("Рабочая - Учебная (Ра)")};
+    paSettings.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
+    paSettings.MarginBottom = 3;
+    paSettings.BevelOuter = TBevelCut::bvSpace;
+    paSettings.BottomAxis.Maximum = 8.0;
+    paSettings.BottomAxis.Increment = 0.0;
+    paSettings.LegendVisible = true;
+    pa.SetSettings(paSettings);
+    AddProfileSeries(&pa, models.SeriesPaId, models.SeriesPaRe);
+
+    TChartSettings eSettings = CommonSettings();
+    eSettings.Title = QStringList{QStringLiteral("Эмоциональное поведение")};
+    eSettings.Foot = QStringList{QStringLiteral("Номер высказывания")};
+    eSettings.MarginBottom = 2;
+    eSettings.BevelOuter = TBevelCut::bvSpace;
+    eSettings.BottomAxis.Maximum = 5.0;
+    eSettings.BottomAxis.Increment = 1.0;
+    eSettings.LegendVisible = false;
+    e.SetSettings(eSettings);
+    TSeriesSettings bars;
+    bars.Title = QStringLiteral("SeriesE");
+    bars.SeriesColor = chart::clRed;
+    bars.PointerVisible = false;
+    bars.BarWidthPercent = 70;
+    models.SeriesE = e.AddBarSeries(bars);
+
+    return models;
+}
+
+void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
+                 const QString& identification) {
+    models.SeriesOgId->ClearPoints();
+    models.SeriesOgRe->ClearPoints();
+    models.SeriesPaId->ClearPoints();
+    models.SeriesPaRe->ClearPoints();
+    models.SeriesE->ClearPoints();
+
+    PlotScales(models.SeriesOgId, ProfilePart(profile, TProfilePart::GeneralIdeal), IdealColor);
+    PlotScales(models.SeriesOgRe, ProfilePart(profile, TProfilePart::GeneralReal), RealColor);
+    models.ModelOg->ReplaceFootText(identification);
+
+    PlotScales(models.SeriesPaId, ProfilePart(profile, TProfilePart::WorkIdeal), IdealColor);
+    PlotScales(models.SeriesPaRe, ProfilePart(profile, TProfilePart::WorkReal), RealColor);
+    models.ModelPa->ReplaceFootText(identification);
+
+    const std::span<const std::int32_t> emotional = ProfilePart(profile, TProfilePart::Emotional);
+    for (std::size_t i = 0; i < EmotionLabels().size(); ++i) {
+        models.SeriesE->AddPoint(static_cast<double>(i + 1), static_cast<double>(emotional[i]),
+                                 EmotionLabels()[i], EmotionColors[i]);
+    }
+    models.ModelE->ReplaceFootText(identification);
+}
+
+} // namespace profile

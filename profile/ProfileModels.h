@@ -1,0 +1,53 @@
+// The three profile charts as models, apart from any widget: the general-life and work/study
+// profiles as pairs of line series (ideal and real) over the seven scales, and the emotional
+// scores as bars; how a motivational profile fills them. Qt Gui only, so a program without a
+// display draws them too.
+#pragma once
+
+#include "chart/ChartModel.h"
+#include "record/Record.h"
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace profile {
+
+// The models of the three charts and their five series, wherever the models live: in the
+// widgets of the main window, or on their own for drawing without a window.
+struct TProfileModels {
+    chart::TChartModel* ModelOg = nullptr;
+    chart::TChartModel* ModelPa = nullptr;
+    chart::TChartModel* ModelE = nullptr;
+    chart::TChartSeries* SeriesOgId = nullptr;
+    chart::TChartSeries* SeriesOgRe = nullptr;
+    chart::TChartSeries* SeriesPaId = nullptr;
+    chart::TChartSeries* SeriesPaRe = nullptr;
+    chart::TChartSeries* SeriesE = nullptr;
+};
+
+// Places of the three charts in the main window; the client areas are 4 pixels smaller each way.
+constexpr QRect PlaceOg(0, 0, 512, 400);
+constexpr QRect PlacePa(512, 0, 512, 400);
+constexpr QRect PlaceE(0, 400, 512, 321);
+
+// Colours of the ideal and the real scores.
+constexpr chart::TColor IdealColor = chart::clRed;
+constexpr chart::TColor RealColor = chart::clBlue;
+
+// Labels of the four emotional scores, as the emotional chart names its bars (the second and the
+// fourth end in a Latin C).
+const std::array<QString, kEmotionalCount>& EmotionLabels();
+
+// Configures three empty models as ChartOg, ChartPa and ChartE and adds their series.
+TProfileModels ConfigureProfileModels(chart::TChartModel& og, chart::TChartModel& pa,
+                                      chart::TChartModel& e);
+
+// Empties the five series, then adds the points of a 32-element motivational profile and sets the
+// identification line as the foot of each chart, chart by chart. Visibility is left as it is.
+void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
+                 const QString& identification);
+
+} // namespace profile
