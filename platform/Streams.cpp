@@ -622,19 +622,15 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
     }
     added.Device = written.st_dev;
     added.Inode = written.st_ino;
-    // Start writing the data out now and wait for it in Commit: the files of
-    // a set then reach the disk together, and their syncs share one journal
-    // commit instead of taking one each. Where the call is not supported the
-    // sync in Commit does all the work.
-    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Synced in Commit, all files of the set at once.
     added.Fd = descriptor.Release();
 }
 
-void TAtomicFileSet::Commit() {
+void TAtomicFileSet::Commit(const TCommitOptions& options) {
     // Every file's data on disk before any name changes.
     for (TPending& pending : pending_) {
         const int fd = std::exchange(pending.Fd, -1);
-        const bool synced = ::fsync(fd) == 0;
+        const bool synced = pending.Device == options.SyncedDevice || ::fsync(fd) == 0;
         const int error = errno;
         if (::close(fd) != 0 || !synced) {
             FailCreate(pending.Target, synced ? errno : error);
@@ -652,7 +648,7 @@ void TAtomicFileSet::Commit() {
                                                     " was replaced by another file");
         }
     }
-    std::string lastFolder;
+    std::set<std::string> renamedIn;
     for (TPending& pending : pending_) {
         if (::rename(pending.Temporary.c_str(), pending.Resolved.c_str()) != 0) {
             FailCreate(pending.Target, errno);
@@ -660,18 +656,34 @@ void TAtomicFileSet::Commit() {
         pending.Temporary.clear();
         UnregisterTemporary(pending.Slot);
         pending.Slot = -1;
-        // Make the new names durable too.
-        const std::string folder = FolderOf(pending.Resolved);
-        if (folder != lastFolder) {
-            const TDescriptor directory(
-                ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (directory.Get() >= 0) {
-                ::fsync(directory.Get());
-            }
-            lastFolder = folder;
-        }
+        renamedIn.insert(FolderOf(pending.Resolved));
+    }
+    if (options.Folders != nullptr) {
+        options.Folders->merge(renamedIn);
+    } else {
+        SyncFolders(renamedIn);
     }
     pending_.clear();
+}
+
+dev_t SyncFileSystem(const std::string& folder) {
+    const TDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (directory.Get() < 0 || ::fstat(directory.Get(), &info) != 0 ||
+        ::syncfs(directory.Get()) != 0) {
+        FailCreate(folder, errno);
+    }
+    return info.st_dev;
+}
+
+void SyncFolders(const std::set<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        const TDescriptor directory(
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.Get() >= 0) {
+            ::fsync(directory.Get());
+        }
+    }
 }
 
 void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {

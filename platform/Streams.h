@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {
@@ -106,13 +109,37 @@ public:
     TAtomicFileSet& operator=(const TAtomicFileSet&) = delete;
     ~TAtomicFileSet();
 
+    // How Commit makes the files durable, for a caller that commits many sets
+    // at once and syncs for all of them.
+    struct TCommitOptions {
+        // The caller has synced this whole file system (SyncFileSystem) since
+        // the files were added: files on it are not synced one by one.
+        std::optional<dev_t> SyncedDevice;
+        // The folders whose entries changed are added here for the caller to
+        // sync (SyncFolders) before it reports the files written, instead of
+        // being synced now.
+        std::set<std::string>* Folders = nullptr;
+    };
+
     void Add(const std::string& path, const std::function<void(TStream&)>& write);
-    void Commit();
+    // Puts every file in place, each file's data on disk first, and syncs the
+    // folders whose entries changed.
+    void Commit() { Commit(TCommitOptions{}); }
+    void Commit(const TCommitOptions& options);
 
 private:
     struct TPending;
     std::vector<TPending> pending_;
 };
+
+// The device of the file system holding `folder`, synced whole: everything
+// written to it so far is on disk. Fails with EFCreateError naming the folder.
+dev_t SyncFileSystem(const std::string& folder);
+
+// Makes the renames in each folder durable. Failures are ignored: the files
+// themselves are whole on disk already, and some file systems cannot sync a
+// folder.
+void SyncFolders(const std::set<std::string>& folders);
 
 // One file through TAtomicFileSet: written to a temporary file in the target's
 // folder, renamed over the target only when write() has returned and the data

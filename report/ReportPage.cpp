@@ -346,10 +346,13 @@ void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content) {
     painter.restore();
 }
 
+QByteArray RenderGroupPdf(const TGroupPage& content) {
+    return RenderPdf(
+        [&](QPainter& painter, QRectF page) { PaintGroupPage(painter, page, content); });
+}
+
 void WriteGroupPdf(const std::string& path, const TGroupPage& content) {
-    WriteBytesAtomically(path, RenderPdf([&](QPainter& painter, QRectF page) {
-                             PaintGroupPage(painter, page, content);
-                         }));
+    WriteBytesAtomically(path, RenderGroupPdf(content));
 }
 
 } // namespace report

@@ -58,13 +58,6 @@ void AddChartPictures(platform::TAtomicFileSet& files, const TReportPaths& paths
     }
 }
 
-void WriteChartPictures(const TReportPaths& paths, const QImage& general, const QImage& work,
-                        const QImage& emotions) {
-    platform::TAtomicFileSet files;
-    AddChartPictures(files, paths, general, work, emotions);
-    files.Commit();
-}
-
 void AddReport(platform::TAtomicFileSet& files, const TReportPaths& paths,
                const TReportContent& content) {
     // A missing results folder is made here; one that cannot be made shows as

@@ -69,9 +69,4 @@ void AddReport(platform::TAtomicFileSet& files, const TReportPaths& paths,
 void AddChartPictures(platform::TAtomicFileSet& files, const TReportPaths& paths,
                       const QImage& general, const QImage& work, const QImage& emotions);
 
-// Writes the three chart pictures alone as one unit, as WriteReport writes
-// them; the folder must exist. Fails as WriteReport does.
-void WriteChartPictures(const TReportPaths& paths, const QImage& general, const QImage& work,
-                        const QImage& emotions);
-
 } // namespace report

@@ -213,7 +213,13 @@ TEST_F(SaveTest, ThePicturesAloneAreSavesPicturesAndOneUnit) {
     const report::TReportPaths saved = report::ReportPaths(Results(), "11111.Milman");
     const report::TReportPaths group = report::ReportPaths(Results(), "group");
     const report::TReportContent content = report::TakeReport(lines, charts);
-    report::WriteChartPictures(group, content.General, content.Work, content.Emotions);
+    const auto writePictures = [&group](const QImage& general, const QImage& work,
+                                        const QImage& emotions) {
+        platform::TAtomicFileSet files;
+        report::AddChartPictures(files, group, general, work, emotions);
+        files.Commit();
+    };
+    writePictures(content.General, content.Work, content.Emotions);
     EXPECT_FALSE(fs::exists(group.Text));
     const std::string names[] = {group.General, group.Work, group.Emotions};
     const std::string earlier[] = {ReadAll(group.General), ReadAll(group.Work),
@@ -227,7 +233,7 @@ TEST_F(SaveTest, ThePicturesAloneAreSavesPicturesAndOneUnit) {
     blank.fill(Qt::white);
     const platform::TWriteFaultScope faults({3, ENOSPC, {}});
     try {
-        report::WriteChartPictures(group, blank, blank, blank);
+        writePictures(blank, blank, blank);
         ADD_FAILURE() << "no exception";
     } catch (const platform::EFCreateError& e) {
         EXPECT_EQ(e.Message(),

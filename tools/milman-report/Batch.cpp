@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -100,8 +102,8 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
 }
 
 // group.pdf: the charts as DrawMeans left them and summary.csv's table.
-void WriteGroupPdf(const std::string& path, const TChartPictures& drawn, const std::string& csv,
-                   const QString& heading) {
+void AddGroupPdf(platform::TAtomicFileSet& files, const std::string& path,
+                 const TChartPictures& drawn, const std::string& csv, const QString& heading) {
     report::TGroupPage page;
     page.General = &drawn.General();
     page.Work = &drawn.Work();
@@ -115,7 +117,10 @@ void WriteGroupPdf(const std::string& path, const TChartPictures& drawn, const s
     for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         page.Table.push_back(line.split(QLatin1Char(',')));
     }
-    report::WriteGroupPdf(path, page);
+    const QByteArray bytes = report::RenderGroupPdf(page);
+    files.Add(path, [&bytes](platform::TStream& stream) {
+        stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    });
 }
 
 // The self-updating line "done/total records, rate, time left", and the
@@ -201,11 +206,11 @@ public:
         }
     }
 
-    void WriteTo(const std::string& path) {
+    void AddTo(platform::TAtomicFileSet& files, const std::string& path) {
         if (std::fflush(rows_.get()) != 0 || std::fseek(rows_.get(), 0, SEEK_SET) != 0) {
             throw platform::EStreamError("Cannot write " + path + ": " + std::strerror(errno));
         }
-        platform::WriteFileAtomically(path, [this, &path](platform::TStream& stream) {
+        files.Add(path, [this, &path](platform::TStream& stream) {
             char buffer[1 << 16];
             std::size_t n = 0;
             while ((n = std::fread(buffer, 1, sizeof buffer, rows_.get())) > 0) {
@@ -220,6 +225,39 @@ public:
 private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> rows_;
 };
+
+// Puts units of files in place with one sync of the output's file system for
+// them all, far cheaper than a sync of each file; it also takes the renames of
+// earlier units to disk. Should it fail, each file is synced alone, and a fault
+// shows at its unit. `commit(i, options)` commits unit i; the folders renamed
+// into are added to `folders` for a last sync.
+void CommitUnits(
+    const std::string& outputFolder, std::size_t count,
+    const std::function<void(std::size_t, const platform::TAtomicFileSet::TCommitOptions&)>& commit,
+    std::set<std::string>& folders) {
+    platform::TAtomicFileSet::TCommitOptions options;
+    options.Folders = &folders;
+    try {
+        options.SyncedDevice = platform::SyncFileSystem(outputFolder);
+    } catch (const std::exception&) {
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        commit(i, options);
+    }
+}
+
+// How many records may be on their way at once: enough that the workers never
+// wait while this thread syncs half of them, few enough that their open
+// temporaries (up to five each) stay well within the limit of open files.
+std::size_t RecordWindow(int jobs) {
+    std::size_t window = std::max<std::size_t>(64, 16 * static_cast<std::size_t>(jobs));
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const std::size_t fit = files.rlim_cur > 64 ? (files.rlim_cur - 64) / 6 : 0;
+        window = std::clamp<std::size_t>(fit, 2, window);
+    }
+    return window;
+}
 
 } // namespace
 
@@ -261,28 +299,55 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
 
     // Each record is read, drawn and written beside its targets by one task
     // of the pool, which keeps the cores busy with drawing and encoding. This
-    // thread takes the results in input order and puts each record's files in
-    // place: waiting for the disk to take the data then holds up no drawing,
-    // and one thread's syncs do not queue behind another's. At most `window`
-    // records are on their way, so memory does not grow with their number.
+    // thread takes the results in input order and puts the records' files in
+    // place, many records at a time: waiting for the disk then holds up no
+    // drawing, and one sync serves them all. At most `window` records are on
+    // their way (a finished one holds only its open temporaries), so memory
+    // does not grow with their number.
     const int jobs = std::max(1, settings.Jobs);
-    const std::size_t window = 2 * static_cast<std::size_t>(jobs) + 2;
-    std::size_t done = 0;
-    {
-        TWorkPool pool(jobs);
-        std::deque<std::future<TOutcome>> running;
+    const std::size_t window = RecordWindow(jobs);
+    TWorkPool pool(jobs);
+    std::deque<std::future<TOutcome>> running;
+    std::size_t submitted = 0;
+    const auto fillWindow = [&] {
+        for (; submitted < records.size() && running.size() < window; ++submitted) {
+            const TInputRecord& input = records[submitted];
+            running.push_back(pool.Submit([&outputFolder, &input, &drawers, &settings] {
+                return Report(outputFolder, input, drawers, settings.Pdf);
+            }));
+        }
+    };
 
-        const auto finishFront = [&] {
-            TOutcome outcome = running.front().get();
+    std::size_t done = 0;
+    std::set<std::string> folders; // where files were renamed into place
+    std::vector<TOutcome> finished;
+    fillWindow();
+    while (!running.empty()) {
+        // Half a window, and whatever else is ready by then.
+        const std::size_t burst = std::min(running.size(), window / 2);
+        while (finished.size() < burst ||
+               (!running.empty() &&
+                running.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+            finished.push_back(running.front().get());
             running.pop_front();
-            if (outcome.Error.empty()) {
-                try {
-                    outcome.Files->Commit();
-                } catch (const std::exception& e) {
-                    // The front is the record number `done` of the input.
-                    outcome.Error = AboutFile(records[done].Path, e.what());
+        }
+        fillWindow();
+
+        CommitUnits(
+            settings.OutputFolder, finished.size(),
+            [&](std::size_t i, const platform::TAtomicFileSet::TCommitOptions& options) {
+                TOutcome& outcome = finished[i];
+                if (!outcome.Error.empty()) {
+                    return;
                 }
-            }
+                try {
+                    outcome.Files->Commit(options);
+                } catch (const std::exception& e) {
+                    outcome.Error = AboutFile(records[done + i].Path, e.what());
+                }
+            },
+            folders);
+        for (TOutcome& outcome : finished) {
             if (outcome.Error.empty()) {
                 scores.Append(outcome.Row);
                 statistics.Add(outcome.Profile);
@@ -291,40 +356,40 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                 ++leftOut;
             }
             console.Progress(++done);
-        };
-
-        for (const TInputRecord& input : records) {
-            running.push_back(pool.Submit([&outputFolder, &input, &drawers, &settings] {
-                return Report(outputFolder, input, drawers, settings.Pdf);
-            }));
-            while (!running.empty() &&
-                   (running.size() > window || running.front().wait_for(std::chrono::seconds(0)) ==
-                                                   std::future_status::ready)) {
-                finishFront();
-            }
         }
-        while (!running.empty()) {
-            finishFront();
-        }
+        finished.clear();
     }
     console.Finish(done);
 
+    // The two tables and the group profile, as one unit. A worker draws the
+    // group's charts: its fonts are loaded already, this thread's are not.
     try {
-        scores.WriteTo(outputFolder + "scores.csv");
+        platform::TAtomicFileSet files;
+        scores.AddTo(files, outputFolder + "scores.csv");
         const std::string summary = statistics.SummaryCsv();
-        platform::WriteFileAtomically(outputFolder + "summary.csv",
-                                      [&summary](platform::TStream& stream) {
-                                          stream.WriteBuffer(summary.data(), summary.size());
-                                      });
+        files.Add(outputFolder + "summary.csv", [&summary](platform::TStream& stream) {
+            stream.WriteBuffer(summary.data(), summary.size());
+        });
         if (statistics.Count() > 0) {
-            const TChartPicturesPool::TLease drawer = drawers.Borrow();
-            WriteGroupPictures(outputFolder, drawer->DrawMeans(statistics.Means(),
-                                                               GroupFootLine(statistics.Count())));
-            if (settings.Pdf) {
-                WriteGroupPdf(outputFolder + "group.pdf", *drawer, summary,
-                              GroupFootLine(statistics.Count()));
-            }
+            pool.Submit([&] {
+                    const TChartPicturesPool::TLease drawer = drawers.Borrow();
+                    const QString foot = GroupFootLine(statistics.Count());
+                    AddGroupPictures(files, outputFolder,
+                                     drawer->DrawMeans(statistics.Means(), foot));
+                    if (settings.Pdf) {
+                        AddGroupPdf(files, outputFolder + "group.pdf", *drawer, summary, foot);
+                    }
+                })
+                .get();
         }
+        CommitUnits(
+            settings.OutputFolder, 1,
+            [&files](std::size_t /*unit*/,
+                     const platform::TAtomicFileSet::TCommitOptions& options) {
+                files.Commit(options);
+            },
+            folders);
+        platform::SyncFolders(folders);
     } catch (const std::exception& e) {
         console.Message(std::string("milman-report: ") + e.what());
         return 1;

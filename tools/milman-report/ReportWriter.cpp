@@ -22,9 +22,10 @@ void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths
                                              std::move(report.Pictures[2])});
 }
 
-void WriteGroupPictures(const std::string& folder, const TReportPictures& pictures) {
-    report::WriteChartPictures(report::ReportPaths(folder, "group"), pictures[0], pictures[1],
-                               pictures[2]);
+void AddGroupPictures(platform::TAtomicFileSet& files, const std::string& folder,
+                      const TReportPictures& pictures) {
+    report::AddChartPictures(files, report::ReportPaths(folder, "group"), pictures[0], pictures[1],
+                             pictures[2]);
 }
 
 } // namespace batch

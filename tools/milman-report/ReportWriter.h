@@ -25,8 +25,9 @@ std::string RecordReportText(const profile::TRecordLines& lines);
 void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths& paths,
                      TRecordReport report);
 
-// Writes group.Ож.gif, group.Pa.gif and group.ЭП.gif into `folder` (ends in
-// '/') as one unit.
-void WriteGroupPictures(const std::string& folder, const TReportPictures& pictures);
+// Adds group.Ож.gif, group.Pa.gif and group.ЭП.gif in `folder` (ends in '/')
+// to a unit of files.
+void AddGroupPictures(platform::TAtomicFileSet& files, const std::string& folder,
+                      const TReportPictures& pictures);
 
 } // namespace batch
