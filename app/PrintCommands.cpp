@@ -16,6 +16,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace app {
@@ -113,8 +116,19 @@ void TForm1::mmPdfClick() {
         if (!workBuffer_ || workBuffer_->empty()) {
             return;
         }
+        // The portable layout's Results/ may be missing, as for Save. It is made
+        // before the dialog asks, so that the dialog opens in it and offers the
+        // bare name; in a missing folder it would show an unusable path.
+        const QString folder = ResultsFolder();
+        const std::string folderName = QFile::encodeName(folder).toStdString();
+        std::error_code error;
+        std::filesystem::create_directories(folderName, error);
+        if (error) {
+            throw platform::EStreamError("Cannot create folder " + folderName + ": " +
+                                         error.message());
+        }
         const QString path =
-            printDialogs_.AskPdfPath(ResultsFolder() + OutputBaseName() + QStringLiteral(".pdf"));
+            printDialogs_.AskPdfPath(folder + OutputBaseName() + QStringLiteral(".pdf"));
         if (path.isEmpty()) {
             return;
         }

@@ -100,6 +100,26 @@ TEST_F(PrintCommandsTest, PdfOffersTheBaseNameInResultsAndPrintingGivesTheSamePa
     EXPECT_EQ(PageText(printed_), text);
 }
 
+TEST_F(PrintCommandsTest, PdfMakesAMissingResultsFolderBeforeItAsks) {
+    // A portable program folder with Data/ but no Results/, as a fresh copy is.
+    const fs::path program = folder_ / "fresh";
+    fs::create_directories(program / "Data");
+    form_.SetProgramFolder(QString::fromStdString(program.string() + "/"));
+    form_.OpenSample();
+    bool folderThere = false;
+    app::TForm1::TPrintDialogs dialogs;
+    dialogs.AskPdfPath = [&](const QString& offered) {
+        offered_ = offered;
+        folderThere = fs::is_directory(fs::path(offered.toStdString()).parent_path());
+        return offered;
+    };
+    form_.SetPrintDialogs(dialogs);
+    form_.mmPdf->trigger();
+    EXPECT_EQ(offered_.toStdString(), (program / "Results" / "11111.Milman.pdf").string());
+    EXPECT_TRUE(folderThere);
+    EXPECT_TRUE(fs::is_regular_file(program / "Results" / "11111.Milman.pdf"));
+}
+
 TEST_F(PrintCommandsTest, AFailedExportNamesTheFileAndKeepsWhatWasThere) {
     form_.OpenSample();
     const fs::path target = folder_ / "taken.pdf";
