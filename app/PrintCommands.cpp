@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMarginsF>
 #include <QMenuBar>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -78,6 +80,18 @@ report::TReportPage TForm1::ReportPage() const {
 }
 
 void TForm1::PrintReport(QPrinter& printer) const {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // Printing to a PDF file: the page is rendered whole first and then
+        // written as PDF… writes it, through a temporary file and a rename, on
+        // the paper the dialog chose. The printer's own file output would
+        // truncate an earlier file before a page is drawn.
+        const QPageLayout chosen = printer.pageLayout();
+        report::WritePdfReport(QFile::encodeName(printer.outputFileName()).toStdString(),
+                               ReportPage(),
+                               QPageLayout(chosen.pageSize(), chosen.orientation(),
+                                           QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         const QString target =
