@@ -7,7 +7,9 @@ bar with the keyboard (Alt, the arrow keys, Enter). The file dialog it opens
 offers BASE.pdf in the results folder; Enter accepts it. The file must then be
 a one-page A4 PDF (pdfinfo) whose text (pdftotext) names the respondent. Chosen
 again over a damaged file of that name, PDF… puts a new, whole file in its
-place. Last, Ctrl+P opens the print dialog and Escape closes it, writing nothing.
+place. Last, Ctrl+P opens the print dialog and Escape closes it, writing
+nothing; where no print server is known, Ctrl+P and Enter print the page to a
+PDF file, which must be such a page too.
 
 Usage: test_pdf.py PATH/TO/milman
 """
@@ -47,6 +49,13 @@ def choose_from_menu_bar(screen, main_window, steps, title):
             # menu bar and try again.
             screen.xdotool("key", "Escape")
     raise Failure("choosing item %d of the menu bar did not open the %s window" % (steps, title))
+
+
+def cups_may_have_printers():
+    """Whether a print server may answer the print dialog with real printers."""
+    return (bool(os.environ.get("CUPS_SERVER")) or
+            any(os.path.exists(p) for p in ("/run/cups/cups.sock", "/var/run/cups/cups.sock",
+                                            "/etc/cups/client.conf")))
 
 
 def pdf_facts(path):
@@ -109,12 +118,17 @@ def main():
     # "Код: 11111  Имя: NAME  Дата ПФО: 22.06.2011 10:01:17" as the page's heading shows it.
     code = line.split("Код:")[1].split("Имя:")[0].strip()
     name = line.split("Имя:")[1].split("Дата")[0].strip()
-    identification = ["Код: " + code, "Имя: " + name, "2011-06-22"]
+    day, month, year = line.split("Дата ПФО:")[1].split()[0].split(".")
+    identification = ["Код: " + code, "Имя: " + name, "%s-%s-%s" % (year, month, day)]
 
     screen = Screen(workdir)
+    # The print dialog offers its file in the home folder: one of the test's own.
+    home = os.path.join(workdir, "home")
+    os.makedirs(home)
+    screen.env["HOME"] = home
     program = None
     try:
-        program, main_window, window = screen.start([milman], workdir)
+        program, main_window, window = screen.start([milman], home)
         _, row, dark = screen.settled_menu(window)
         screen.open_record(dark[0] + 12, row, sample)
         wait_until(lambda: save_glyph_x(screen.shot(), window), "the record to show")
@@ -140,16 +154,35 @@ def main():
         check_report_pdf(target, identification)
 
         # Ctrl+P: the print dialog; Escape closes it and nothing is printed or written.
-        screen.xdotool("windowfocus", "--sync", str(main_window))
-        screen.xdotool("key", "ctrl+p")
-        dialog = wait_until(lambda: screen.windows(PRINT_TITLE), "the print dialog")[0]
-        screen.xdotool("windowfocus", "--sync", str(dialog))
+        def print_dialog():
+            screen.xdotool("windowfocus", "--sync", str(main_window))
+            screen.xdotool("key", "ctrl+p")
+            dialog = wait_until(lambda: screen.windows(PRINT_TITLE), "the print dialog")[0]
+            screen.xdotool("windowfocus", "--sync", str(dialog))
+
+        print_dialog()
         screen.xdotool("key", "Escape")
         wait_until(lambda: not screen.windows(PRINT_TITLE), "Escape to close the print dialog")
         time.sleep(0.5)
         check(program.poll() is None, "the program ended after the print dialog")
         check(sorted(os.listdir(results)) == [BASE + ".pdf"],
               "Results/ holds %s" % os.listdir(results))
+        check(not [n for n in os.listdir(home) if n.endswith(".pdf")],
+              "the cancelled print dialog wrote a file")
+
+        # With no printer known, the dialog's printer is "Print to File (PDF)" and
+        # it offers the document's name in the home folder: Enter prints the page
+        # there. Where a print server may know real printers, Enter could print on
+        # paper, so that step is left out.
+        if cups_may_have_printers():
+            print("e2e pdf: a print server may be there; printing to a file is not tried")
+        else:
+            print_dialog()
+            screen.xdotool("key", "Return")
+            wait_until(lambda: not screen.windows(PRINT_TITLE), "the print dialog to close")
+            printed = os.path.join(home, "11111.pdf")
+            wait_until(lambda: os.path.isfile(printed), "the printed file " + printed)
+            check_report_pdf(printed, identification)
 
         screen.close_program(program, main_window)
         program = None
