@@ -114,7 +114,8 @@ public slots:
 public:
     // The report page of the record shown, printed now.
     report::TReportPage ReportPage() const;
-    // Lays the report page out on `printer`, on its own paper size.
+    // Lays the report page out on `printer`, on its own paper size. A printer
+    // that writes a PDF file has it written as ExportPdf writes one.
     void PrintReport(QPrinter& printer) const;
     // Writes the report page as a PDF file through a temporary file and a
     // rename. Throws on failure, naming the file.

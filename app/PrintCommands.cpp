@@ -11,11 +11,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMarginsF>
 #include <QMenuBar>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace app {
@@ -75,6 +80,18 @@ report::TReportPage TForm1::ReportPage() const {
 }
 
 void TForm1::PrintReport(QPrinter& printer) const {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // Printing to a PDF file: the page is rendered whole first and then
+        // written as PDF… writes it, through a temporary file and a rename, on
+        // the paper the dialog chose. The printer's own file output would
+        // truncate an earlier file before a page is drawn.
+        const QPageLayout chosen = printer.pageLayout();
+        report::WritePdfReport(QFile::encodeName(printer.outputFileName()).toStdString(),
+                               ReportPage(),
+                               QPageLayout(chosen.pageSize(), chosen.orientation(),
+                                           QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         const QString target =
@@ -113,8 +130,19 @@ void TForm1::mmPdfClick() {
         if (!workBuffer_ || workBuffer_->empty()) {
             return;
         }
+        // The portable layout's Results/ may be missing, as for Save. It is made
+        // before the dialog asks, so that the dialog opens in it and offers the
+        // bare name; in a missing folder it would show an unusable path.
+        const QString folder = ResultsFolder();
+        const std::string folderName = QFile::encodeName(folder).toStdString();
+        std::error_code error;
+        std::filesystem::create_directories(folderName, error);
+        if (error) {
+            throw platform::EStreamError("Cannot create folder " + folderName + ": " +
+                                         error.message());
+        }
         const QString path =
-            printDialogs_.AskPdfPath(ResultsFolder() + OutputBaseName() + QStringLiteral(".pdf"));
+            printDialogs_.AskPdfPath(folder + OutputBaseName() + QStringLiteral(".pdf"));
         if (path.isEmpty()) {
             return;
         }

@@ -20,6 +20,12 @@
 #include <functional>
 
 namespace report {
+
+QPageLayout A4PageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Point);
+}
+
 namespace {
 
 using profile::TProfilePart;
@@ -263,15 +269,15 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
 namespace {
 
 // A one-page A4 PDF document of whatever `paint` draws on the page.
-QByteArray RenderPdf(const std::function<void(QPainter&, QRectF)>& paint) {
+QByteArray RenderPdf(const std::function<void(QPainter&, QRectF)>& paint,
+                     const QPageLayout& paper = A4PageLayout()) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer.setPageLayout(paper);
         writer.setTitle(kTitle);
         writer.setCreator(QStringLiteral("Milman"));
         QPainter painter(&writer);
@@ -288,13 +294,13 @@ void WriteBytesAtomically(const std::string& path, const QByteArray& bytes) {
 
 } // namespace
 
-QByteArray RenderPdfReport(const TReportPage& content) {
+QByteArray RenderPdfReport(const TReportPage& content, const QPageLayout& paper) {
     return RenderPdf(
-        [&](QPainter& painter, QRectF page) { PaintReportPage(painter, page, content); });
+        [&](QPainter& painter, QRectF page) { PaintReportPage(painter, page, content); }, paper);
 }
 
-void WritePdfReport(const std::string& path, const TReportPage& content) {
-    WriteBytesAtomically(path, RenderPdfReport(content));
+void WritePdfReport(const std::string& path, const TReportPage& content, const QPageLayout& paper) {
+    WriteBytesAtomically(path, RenderPdfReport(content, paper));
 }
 
 void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content) {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -52,13 +53,18 @@ QString IdentificationText(const profile::TRecordLines& lines);
 // the same at any resolution.
 void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content);
 
-// The page as a one-page PDF document, A4 portrait, fonts embedded.
-QByteArray RenderPdfReport(const TReportPage& content);
+// The PDF page of the report: A4 portrait, without margins (the page keeps its own).
+QPageLayout A4PageLayout();
+
+// The page as a one-page PDF document, fonts embedded. On paper other than
+// A4 the page is laid out as on A4, scaled evenly and centred.
+QByteArray RenderPdfReport(const TReportPage& content, const QPageLayout& paper = A4PageLayout());
 
 // Writes RenderPdfReport's bytes to `path` through a temporary file and a
 // rename; on failure an earlier file stays whole and the failure is
 // EFCreateError "Cannot create file <path>: <reason>".
-void WritePdfReport(const std::string& path, const TReportPage& content);
+void WritePdfReport(const std::string& path, const TReportPage& content,
+                    const QPageLayout& paper = A4PageLayout());
 
 // The page of a group: the three charts of its mean scores and a table.
 struct TGroupPage {

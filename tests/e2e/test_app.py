@@ -95,6 +95,27 @@ class Screen:
             values[key] = int(value)
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
+    def start(self, argv, cwd):
+        """Starts the program and places its main window. Returns (program, id, geometry)."""
+        program = subprocess.Popen(argv, cwd=cwd, env=self.env)
+        try:
+            main_window, window = self.place_main_window(program)
+        except BaseException:
+            program.kill()
+            program.wait()
+            raise
+        return program, main_window, window
+
+    def open_record(self, open_x, row, path):
+        """Chooses Open in the menu bar and opens `path` by typing it into the Open dialog."""
+        self.click(open_x, row)
+        title = OPEN_TITLE + r" \*\.Result"
+        dialog = wait_until(lambda: self.windows(title), "the Open dialog")[0]
+        self.xdotool("windowfocus", "--sync", str(dialog))
+        self.xdotool("type", "--delay", "20", path)
+        self.xdotool("key", "Return")
+        wait_until(lambda: not self.windows(title), "the Open dialog to close")
+
     def place_main_window(self, program):
         """Waits for the program's one main window and, since no window manager
         maximises it here, makes room for the 1024 x 721 panels. Returns (id, geometry)."""
@@ -206,6 +227,19 @@ class Image:
                         path], check=True)
 
 
+def program_folder(built, workdir):
+    """A program folder of its own in workdir: a copy of the built program beside a
+    copy of its Data/, without Results/. Returns the program's path and the sample's."""
+    folder = os.path.join(workdir, "program")
+    os.makedirs(folder)
+    shutil.copytree(os.path.join(os.path.dirname(built), "Data"), os.path.join(folder, "Data"))
+    milman = os.path.join(folder, "milman")
+    shutil.copy2(built, milman)
+    sample = os.path.join(folder, "Data", "11111.Milman.Result")
+    check(os.path.isfile(sample), "the build did not write Data/11111.Milman.Result")
+    return milman, sample
+
+
 def is_dark(p):
     return sum(p) < 200
 
@@ -245,10 +279,8 @@ def main():
     screen = Screen(workdir)
     program = None
     try:
-        program = subprocess.Popen([milman], cwd=workdir, env=screen.env)
-
         # The main window shows with its menu: Open with its glyph, Save, Sample, About.
-        main_window, window = screen.place_main_window(program)
+        program, main_window, window = screen.start([milman], workdir)
         start, row, dark = screen.settled_menu(window)
         check(len(dark) > 20, "the menu bar shows no captions")
         open_x, about_x = dark[0] + 12, dark[-1] - 15
@@ -277,17 +309,7 @@ def main():
         check(program.poll() is None, "closing the About box ended the program")
 
         # Open: the dialog, driven by keyboard to the sample file in Data/.
-        def open_file(path):
-            screen.click(open_x, row)
-            dialog = wait_until(lambda: screen.windows(OPEN_TITLE + r" \*\.Result"),
-                                "the Open dialog")[0]
-            screen.xdotool("windowfocus", "--sync", str(dialog))
-            screen.xdotool("type", "--delay", "20", path)
-            screen.xdotool("key", "Return")
-            wait_until(lambda: not screen.windows(OPEN_TITLE + r" \*\.Result"),
-                       "the Open dialog to close")
-
-        open_file(sample)
+        screen.open_record(open_x, row, sample)
         x0, y0 = window[0], window[1]
         top = row + 14  # just below the menu bar
         chart_og = (x0 + 40, top + 30, 440, 300)
@@ -317,7 +339,7 @@ def main():
             data = f.read().replace(b"  10   4", b"  1O   4")
         with open(bad, "wb") as f:
             f.write(data)
-        open_file(bad)
+        screen.open_record(open_x, row, bad)
         box = wait_until(lambda: screen.windows(BOX_TITLE), "the error message")
         check(len(box) == 1, "more than one message box")
         screen.xdotool("windowfocus", "--sync", str(box[0]))
@@ -335,8 +357,7 @@ def main():
         program = None
 
         # A results file named on the command line opens at start.
-        program = subprocess.Popen([milman, sample], cwd=workdir, env=screen.env)
-        main_window, placed = screen.place_main_window(program)
+        program, main_window, placed = screen.start([milman, sample], workdir)
         check(placed == window, "the window is not where it was: %s" % (placed,))
         wait_until(charts_shown, "the charts of the file named on the command line")
         screen.close_program(program, main_window)

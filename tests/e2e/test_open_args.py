@@ -11,7 +11,6 @@ Usage: test_open_args.py PATH/TO/milman
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -19,12 +18,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_app import BOX_TITLE, Screen, check, run, wait_until  # noqa: E402
 from test_save import save_glyph_x  # noqa: E402
-
-
-def start(screen, argv, workdir):
-    program = subprocess.Popen(argv, cwd=workdir, env=screen.env)
-    main_window, window = screen.place_main_window(program)
-    return program, main_window, window
 
 
 def stop(screen, program, main_window):
@@ -40,7 +33,7 @@ def main():
     try:
         fifo = os.path.join(workdir, "fifo.Result")
         os.mkfifo(fifo)
-        program, main_window, _ = start(screen, [built, fifo], workdir)
+        program, main_window, _ = screen.start([built, fifo], workdir)
         box = wait_until(lambda: screen.windows(BOX_TITLE), "the message box for the FIFO",
                          timeout=20)[0]
         screen.xdotool("windowfocus", "--sync", str(box))
@@ -51,7 +44,7 @@ def main():
 
         latin1 = os.path.join(os.fsencode(workdir), b"latin1_\xe9.Result")
         shutil.copyfile(sample, latin1)
-        program, main_window, window = start(screen, [os.fsencode(built), latin1], workdir)
+        program, main_window, window = screen.start([os.fsencode(built), latin1], workdir)
         wait_until(lambda: save_glyph_x(screen.shot(), window), "Save to be enabled")
         time.sleep(0.5)
         check(not screen.windows(BOX_TITLE), "a message box showed for the Latin-1 name")

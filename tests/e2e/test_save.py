@@ -18,8 +18,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import (OPEN_TITLE, TIMEOUT, Failure, Image, Screen, check,  # noqa: E402
-                      is_dark, menu_row, run, wait_until)
+from test_app import (TIMEOUT, Failure, Image, Screen, check, is_dark,  # noqa: E402
+                      program_folder, run, wait_until)
 
 BASE = "11111.Milman"
 GIFS = [(BASE + ".Ож.gif", (508, 396)), (BASE + ".Pa.gif", (508, 396)),
@@ -53,30 +53,16 @@ def find_on_screen(screen_image, picture, near_x, near_y, reach=60):
 def main():
     built = os.path.abspath(sys.argv[1])
     workdir = tempfile.mkdtemp(prefix="milman-e2e-save-")
-    folder = os.path.join(workdir, "program")
-    os.makedirs(folder)  # no Results/: Save makes it
-    shutil.copytree(os.path.join(os.path.dirname(built), "Data"), os.path.join(folder, "Data"))
-    milman = os.path.join(folder, "milman")
-    shutil.copy2(built, milman)
-    sample = os.path.join(folder, "Data", BASE + ".Result")
-    results = os.path.join(folder, "Results")
+    milman, sample = program_folder(built, workdir)  # no Results/: Save makes it
+    results = os.path.join(os.path.dirname(milman), "Results")
 
     screen = Screen(workdir)
     program = None
     try:
-        program = subprocess.Popen([milman], cwd=workdir, env=screen.env)
-        main_window, window = screen.place_main_window(program)
+        program, main_window, window = screen.start([milman], workdir)
         _, row, dark = screen.settled_menu(window)
         open_x = dark[0] + 12
-
-        screen.click(open_x, row)
-        dialog = wait_until(lambda: screen.windows(OPEN_TITLE + r" \*\.Result"),
-                            "the Open dialog")[0]
-        screen.xdotool("windowfocus", "--sync", str(dialog))
-        screen.xdotool("type", "--delay", "20", sample)
-        screen.xdotool("key", "Return")
-        wait_until(lambda: not screen.windows(OPEN_TITLE + r" \*\.Result"),
-                   "the Open dialog to close")
+        screen.open_record(open_x, row, sample)
 
         # Save from the menu, once Open has enabled it (its glyph shows in colour).
         save_x = wait_until(lambda: save_glyph_x(screen.shot(), window), "Save to be enabled")
