@@ -10,6 +10,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -302,6 +304,33 @@ TEST(AtomicFileSet, AFailureBeforeTheRenamesKeepsTheWholeOldSet) {
     for (const std::string& name : names) {
         EXPECT_EQ(ReadAll(dir.Path() / name), "new");
     }
+}
+
+TEST(AtomicFileSet, ManySetsShareOneSyncOfTheFileSystemAndLeaveTheFoldersToTheCaller) {
+    const testsupport::TTempFolder dir;
+    fs::create_directories(dir.Path() / "sub");
+    const std::string names[] = {"a.gif", "sub/b.gif"};
+    std::vector<TAtomicFileSet> sets(2);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        sets[i].Add((dir.Path() / names[i]).string(),
+                    [&](TStream& s) { s.WriteBuffer(names[i].data(), names[i].size()); });
+    }
+    TAtomicFileSet::TCommitOptions options;
+    std::set<std::string> folders;
+    options.Folders = &folders;
+    options.SyncedDevice = platform::SyncFileSystem(dir.Path().string());
+    for (TAtomicFileSet& set : sets) {
+        set.Commit(options);
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(ReadAll(dir.Path() / name), name);
+    }
+    EXPECT_EQ(folders, (std::set<std::string>{dir.Path().string() + "/",
+                                              (dir.Path() / "sub").string() + "/"}));
+    platform::SyncFolders(folders);
+
+    EXPECT_EQ(CreateFailure([&] { platform::SyncFileSystem((dir.Path() / "a.gif").string()); }),
+              "Cannot create file " + (dir.Path() / "a.gif").string() + ": Not a directory");
 }
 
 TEST(WriteSignalHandling, ATerminatingSignalRemovesTheTemporaryFile) {

@@ -588,6 +588,29 @@ TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {
     EXPECT_EQ(group.find('\f'), group.rfind('\f')) << "one page";
 }
 
+TEST_F(Tool, ARecordWhosePdfCannotBeWrittenIsLeftOutWhole) {
+    WriteAll(folder / "in/a.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "in/b.Result", profile::JoinRecordText(profile::SampleRecord()));
+    fs::create_directories(folder / "out/b.pdf"); // a folder where b's page goes
+
+    const TRun run = RunTool(folder, {"--pdf", "-j", "2", "-o", "out", "in"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("Cannot create file out/b.pdf: Is a directory"), std::string::npos)
+        << run.Err;
+    for (const char* ending : kEndings) {
+        EXPECT_TRUE(fs::exists(folder / (std::string("out/a") + ending))) << ending;
+        EXPECT_FALSE(fs::exists(folder / (std::string("out/b") + ending))) << ending;
+    }
+    EXPECT_TRUE(fs::exists(folder / "out/a.pdf"));
+    const std::string scores = ReadAll(folder / "out/scores.csv");
+    EXPECT_NE(scores.find("in/a.Result"), std::string::npos);
+    EXPECT_EQ(scores.find("in/b.Result"), std::string::npos);
+    // Nothing of b's unit is left behind: only the folder that was there.
+    for (const auto& entry : fs::directory_iterator(folder / "out")) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
