@@ -325,6 +325,10 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     while (!running.empty()) {
         // Half a window, and whatever else is ready by then.
         const std::size_t burst = std::min(running.size(), window / 2);
+        // Tasks finish about in the order they were queued: waiting for the
+        // last of the half window wakes this thread once for all of them,
+        // instead of once per record at the cost of a worker's time slice.
+        running[burst - 1].wait();
         while (finished.size() < burst ||
                (!running.empty() &&
                 running.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
