@@ -226,24 +226,20 @@ private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> rows_;
 };
 
-// Puts units of files in place with one sync of the output's file system for
-// them all, far cheaper than a sync of each file; it also takes the renames of
-// earlier units to disk. Should it fail, each file is synced alone, and a fault
-// shows at its unit. `commit(i, options)` commits unit i; the folders renamed
-// into are added to `folders` for a last sync.
-void CommitUnits(
-    const std::string& outputFolder, std::size_t count,
-    const std::function<void(std::size_t, const platform::TAtomicFileSet::TCommitOptions&)>& commit,
-    std::set<std::string>& folders) {
+// How to commit units of files after one sync of the output's file system,
+// which takes their data to disk (and the renames of units committed before)
+// far more cheaply than a sync of each file. Should the sync fail, each file
+// is synced alone and a fault shows at its unit. The folders renamed into
+// are added to `folders` for one last sync.
+platform::TAtomicFileSet::TCommitOptions SyncOutput(const std::string& outputFolder,
+                                                    std::set<std::string>& folders) {
     platform::TAtomicFileSet::TCommitOptions options;
     options.Folders = &folders;
     try {
         options.SyncedDevice = platform::SyncFileSystem(outputFolder);
     } catch (const std::exception&) {
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        commit(i, options);
-    }
+    return options;
 }
 
 // How many records may be on their way at once: enough that the workers never
@@ -337,20 +333,18 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         }
         fillWindow();
 
-        CommitUnits(
-            settings.OutputFolder, finished.size(),
-            [&](std::size_t i, const platform::TAtomicFileSet::TCommitOptions& options) {
-                TOutcome& outcome = finished[i];
-                if (!outcome.Error.empty()) {
-                    return;
-                }
-                try {
-                    outcome.Files->Commit(options);
-                } catch (const std::exception& e) {
-                    outcome.Error = AboutFile(records[done + i].Path, e.what());
-                }
-            },
-            folders);
+        const auto options = SyncOutput(settings.OutputFolder, folders);
+        for (std::size_t i = 0; i < finished.size(); ++i) {
+            TOutcome& outcome = finished[i];
+            if (!outcome.Error.empty()) {
+                continue;
+            }
+            try {
+                outcome.Files->Commit(options);
+            } catch (const std::exception& e) {
+                outcome.Error = AboutFile(records[done + i].Path, e.what());
+            }
+        }
         for (TOutcome& outcome : finished) {
             if (outcome.Error.empty()) {
                 scores.Append(outcome.Row);
@@ -386,13 +380,7 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                 })
                 .get();
         }
-        CommitUnits(
-            settings.OutputFolder, 1,
-            [&files](std::size_t /*unit*/,
-                     const platform::TAtomicFileSet::TCommitOptions& options) {
-                files.Commit(options);
-            },
-            folders);
+        files.Commit(SyncOutput(settings.OutputFolder, folders));
         platform::SyncFolders(folders);
     } catch (const std::exception& e) {
         console.Message(std::string("milman-report: ") + e.what());
