@@ -363,12 +363,18 @@ def main():
         screen.close_program(program, main_window)
         program = None
     finally:
-        if program is not None:
-            program.kill()
-            program.wait()
-        screen.close()
-        shutil.rmtree(workdir, ignore_errors=True)
+        end_session(screen, program, workdir)
     print("e2e: all checks passed")
+
+
+def end_session(screen, program, workdir):
+    """Ends a test's session: kills the program a failed check left running,
+    stops the X server and removes the test's folder."""
+    if program is not None:
+        program.kill()
+        program.wait()
+    screen.close()
+    shutil.rmtree(workdir, ignore_errors=True)
 
 
 def run(test):

@@ -16,12 +16,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import BOX_TITLE, Screen, check, run, wait_until  # noqa: E402
+from test_app import (BOX_TITLE, Screen, check, end_session, run,  # noqa: E402
+                      wait_until)
 from test_save import save_glyph_x  # noqa: E402
-
-
-def stop(screen, program, main_window):
-    screen.close_program(program, main_window)
 
 
 def main():
@@ -39,7 +36,7 @@ def main():
         screen.xdotool("windowfocus", "--sync", str(box))
         screen.xdotool("key", "Return")
         wait_until(lambda: not screen.windows(BOX_TITLE), "the message box to close")
-        stop(screen, program, main_window)
+        screen.close_program(program, main_window)
         program = None
 
         latin1 = os.path.join(os.fsencode(workdir), b"latin1_\xe9.Result")
@@ -48,14 +45,10 @@ def main():
         wait_until(lambda: save_glyph_x(screen.shot(), window), "Save to be enabled")
         time.sleep(0.5)
         check(not screen.windows(BOX_TITLE), "a message box showed for the Latin-1 name")
-        stop(screen, program, main_window)
+        screen.close_program(program, main_window)
         program = None
     finally:
-        if program is not None:
-            program.kill()
-            program.wait()
-        screen.close()
-        shutil.rmtree(workdir, ignore_errors=True)
+        end_session(screen, program, workdir)
     print("e2e open arguments: all checks passed")
 
 

@@ -22,8 +22,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import (Failure, Screen, check, program_folder, run,  # noqa: E402
-                      wait_until)
+from test_app import (Failure, Screen, check, end_session, program_folder,  # noqa: E402
+                      run, wait_until)
 from test_save import save_glyph_x  # noqa: E402
 
 BASE = "11111.Milman"
@@ -187,11 +187,7 @@ def main():
         screen.close_program(program, main_window)
         program = None
     finally:
-        if program is not None:
-            program.kill()
-            program.wait()
-        screen.close()
-        shutil.rmtree(workdir, ignore_errors=True)
+        end_session(screen, program, workdir)
     print("e2e pdf: all checks passed")
 
 

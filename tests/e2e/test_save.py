@@ -12,14 +12,13 @@ Usage: test_save.py PATH/TO/milman
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import (TIMEOUT, Failure, Image, Screen, check, is_dark,  # noqa: E402
-                      program_folder, run, wait_until)
+from test_app import (TIMEOUT, Failure, Image, Screen, check, end_session,  # noqa: E402
+                      is_dark, program_folder, run, wait_until)
 
 BASE = "11111.Milman"
 GIFS = [(BASE + ".Ож.gif", (508, 396)), (BASE + ".Pa.gif", (508, 396)),
@@ -121,11 +120,7 @@ def main():
         screen.close_program(program, main_window)
         program = None
     finally:
-        if program is not None:
-            program.kill()
-            program.wait()
-        screen.close()
-        shutil.rmtree(workdir, ignore_errors=True)
+        end_session(screen, program, workdir)
     print("e2e save: all checks passed")
 
 
