@@ -57,6 +57,13 @@ report::TReportPaths RecordPaths(const std::string& outputFolder, const std::str
     return report::ReportPaths(outputFolder + stem.substr(0, slash + 1), stem.substr(slash + 1));
 }
 
+// Adds a rendered PDF document to a unit of files.
+void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByteArray& bytes) {
+    files.Add(path, [&bytes](platform::TStream& stream) {
+        stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    });
+}
+
 // Reads and draws one record and writes its files beside their targets, on
 // whichever thread runs it; the caller commits them.
 TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
@@ -86,11 +93,7 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
             page.Profile = record.Profile;
             page.FileName = QString::fromStdString(input.Path);
             page.Printed = QDateTime::currentDateTime();
-            const QByteArray bytes = report::RenderPdfReport(page);
-            files->Add(
-                outputFolder + input.OutputStem + ".pdf", [&bytes](platform::TStream& stream) {
-                    stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-                });
+            AddPdf(*files, outputFolder + input.OutputStem + ".pdf", report::RenderPdfReport(page));
         }
         outcome.Files = std::move(files);
         outcome.Profile = record.Profile;
@@ -117,10 +120,7 @@ void AddGroupPdf(platform::TAtomicFileSet& files, const std::string& path,
     for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         page.Table.push_back(line.split(QLatin1Char(',')));
     }
-    const QByteArray bytes = report::RenderGroupPdf(page);
-    files.Add(path, [&bytes](platform::TStream& stream) {
-        stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    });
+    AddPdf(files, path, report::RenderGroupPdf(page));
 }
 
 // The self-updating line "done/total records, rate, time left", and the
