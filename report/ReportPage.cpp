@@ -357,8 +357,4 @@ QByteArray RenderGroupPdf(const TGroupPage& content) {
         [&](QPainter& painter, QRectF page) { PaintGroupPage(painter, page, content); });
 }
 
-void WriteGroupPdf(const std::string& path, const TGroupPage& content) {
-    WriteBytesAtomically(path, RenderGroupPdf(content));
-}
-
 } // namespace report

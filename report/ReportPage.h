@@ -79,10 +79,8 @@ struct TGroupPage {
 // Lays the group page out as PaintReportPage does: the charts in the same
 // places, the table below them in as many rows as fit.
 void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content);
+
 // The group page as a PDF document, as RenderPdfReport makes it.
 QByteArray RenderGroupPdf(const TGroupPage& content);
-
-// Writes the group page as a one-page PDF file, as WritePdfReport does.
-void WriteGroupPdf(const std::string& path, const TGroupPage& content);
 
 } // namespace report
