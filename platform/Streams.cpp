@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <new>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -171,41 +171,37 @@ void RunAfterTemporaryCreated(const std::string& temporary) {
 
 // ---------------------------------------------------------------------------
 // Temporary files that a terminating signal removes. The handler may only read
-// what is published here, so each slot is claimed, filled, then made live.
+// what is published here: each slot's name is copied to memory of its own,
+// published with the slot, and freed only after the slot is withdrawn. There
+// are enough slots for every file that a batch of reports keeps on its way.
 
-constexpr int kTemporarySlots = 32;
-enum : int { kSlotFree = 0, kSlotClaimed = 1, kSlotLive = 2 };
-struct TTemporarySlot {
-    std::atomic<int> State{kSlotFree};
-    char Path[PATH_MAX] = {};
-};
-TTemporarySlot temporarySlots[kTemporarySlots];
+constexpr int kTemporarySlots = 1024;
+std::atomic<const char*> temporarySlots[kTemporarySlots];
 
 int RegisterTemporary(const std::string& path) {
-    if (path.size() >= PATH_MAX) {
-        return -1;
-    }
+    auto* copy = new char[path.size() + 1];
+    std::memcpy(copy, path.c_str(), path.size() + 1);
     for (int i = 0; i < kTemporarySlots; ++i) {
-        int expected = kSlotFree;
-        if (temporarySlots[i].State.compare_exchange_strong(expected, kSlotClaimed)) {
-            std::memcpy(temporarySlots[i].Path, path.c_str(), path.size() + 1);
-            temporarySlots[i].State.store(kSlotLive);
+        const char* expected = nullptr;
+        if (temporarySlots[i].load(std::memory_order_relaxed) == nullptr &&
+            temporarySlots[i].compare_exchange_strong(expected, copy)) {
             return i;
         }
     }
+    delete[] copy;
     return -1;
 }
 
 void UnregisterTemporary(int slot) {
     if (slot >= 0) {
-        temporarySlots[slot].State.store(kSlotFree);
+        delete[] temporarySlots[slot].exchange(nullptr);
     }
 }
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
-    for (TTemporarySlot& slot : temporarySlots) {
-        if (slot.State.load() == kSlotLive) {
-            ::unlink(slot.Path);
+    for (const std::atomic<const char*>& slot : temporarySlots) {
+        if (const char* path = slot.load()) {
+            ::unlink(path);
         }
     }
     // End by the same signal, so that the parent sees why.
@@ -237,19 +233,6 @@ private:
 
 // ---------------------------------------------------------------------------
 
-// The process's umask, read without changing it: umask() can only be read by
-// setting it, which would race with every other thread creating files.
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
-        }
-    }
-    return 022;
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -279,13 +262,14 @@ std::string TruncateName(const std::string& name, std::size_t limit) {
 }
 
 // Follows symbolic links from path to the name that is no link (which need
-// not exist). Fails with ELOOP in errno after as many links as the system
-// follows.
-bool ResolveLinks(const std::string& path, std::string& resolved) {
+// not exist), leaving that name's lstat() in `info`, or its errno in
+// `missing` (0 when it exists). Fails with ELOOP in errno after as many links
+// as the system follows.
+bool ResolveLinks(const std::string& path, std::string& resolved, struct stat& info, int& missing) {
     resolved = path;
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        missing = ::lstat(resolved.c_str(), &info) == 0 ? 0 : errno;
+        if (missing != 0 || !S_ISLNK(info.st_mode)) {
             return true;
         }
         std::string link(PATH_MAX, '\0');
@@ -302,6 +286,50 @@ bool ResolveLinks(const std::string& path, std::string& resolved) {
     }
     errno = ELOOP;
     return false;
+}
+
+// Six letters or digits that no other thread or process can foresee.
+std::string RandomSuffix() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator(std::random_device{}());
+    std::uint64_t bits = generator();
+    std::string suffix(6, ' ');
+    for (char& c : suffix) {
+        c = kLetters[bits % (sizeof kLetters - 1)];
+        bits /= sizeof kLetters - 1;
+    }
+    return suffix;
+}
+
+// Creates "." + name + "." + six random characters in `folder` and returns its
+// descriptor, the name in `temporary`; -1 with errno when it cannot. The file
+// is made as a plain create with `mode` makes it (less the umask, or as the
+// folder's default ACL says), and never opens a file that exists. A name too
+// long for the folder is shortened to fit.
+int CreateTemporary(const std::string& folder, const std::string& name, mode_t mode,
+                    std::string& temporary) {
+    std::string stem = name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder;
+        temporary.append(".").append(stem).append(".").append(RandomSuffix());
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno == ENAMETOOLONG && stem.size() == name.size()) {
+            const std::size_t limit = NameLimit(folder);
+            stem = TruncateName(name, limit > 8 ? limit - 8 : 0);
+            if (stem.size() < name.size()) {
+                continue;
+            }
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // Writes through a file descriptor with a buffer, so that many small writes
@@ -553,13 +581,12 @@ TAtomicFileSet::~TAtomicFileSet() {
 
 void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStream&)>& write) {
     std::string resolved;
-    if (!ResolveLinks(path, resolved)) {
+    struct stat existing {};
+    int missing = 0;
+    if (!ResolveLinks(path, resolved, existing, missing)) {
         FailCreate(path, errno);
     }
-    mode_t mode = 0666 & ~CurrentUmask();
-    struct stat existing {};
-    bool replacing = false;
-    if (::lstat(resolved.c_str(), &existing) == 0) {
+    if (missing == 0) {
         if (S_ISDIR(existing.st_mode)) {
             FailCreate(path, EISDIR);
         }
@@ -570,26 +597,22 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
         if (!S_ISREG(existing.st_mode)) {
             throw EFCreateError(path, "not a regular file");
         }
-        mode = existing.st_mode & 07777 & ~(S_ISUID | S_ISGID);
-        replacing = true;
-    } else if (errno != ENOENT) {
-        FailCreate(path, errno);
+    } else if (missing != ENOENT) {
+        FailCreate(path, missing);
     }
-
-    // "." + name + ".XXXXXX", the name shortened so that the whole stays
-    // within the folder's limit.
-    const std::string folder = FolderOf(resolved);
-    const std::size_t limit = NameLimit(folder);
-    const std::string name = TruncateName(NameOf(resolved), limit > 8 ? limit - 8 : 0);
-    std::string temporary = folder + "." + name + ".XXXXXX";
+    const bool replacing = missing == 0;
 
     TPending pending;
     pending.Target = path;
     pending.Resolved = resolved;
+    std::string temporary;
     int fd = -1;
     {
         const TSignalBlock block;
-        fd = ::mkstemp(temporary.data());
+        // A replacement is never readable by more than its target while it
+        // is written.
+        const mode_t mode = replacing ? existing.st_mode & 0666 : 0666;
+        fd = CreateTemporary(FolderOf(resolved), NameOf(resolved), mode, temporary);
         if (fd >= 0) {
             pending.Slot = RegisterTemporary(temporary);
         }
@@ -604,14 +627,16 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
 
     RunAfterTemporaryCreated(temporary);
 
-    // mkstemp creates the file private: give it the permissions the old file had,
-    // else those a plain create would give. Root writing someone else's file
-    // keeps its owner too.
-    if (::fchmod(fd, mode) != 0) {
-        FailCreate(path, errno);
-    }
-    if (replacing && ::geteuid() == 0) {
-        (void)::fchown(fd, existing.st_uid, existing.st_gid);
+    // A replacement keeps the permissions of the file it replaces (less
+    // set-user and set-group), and when root writes someone else's file, its
+    // owner too.
+    if (replacing) {
+        if (::fchmod(fd, existing.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) {
+            FailCreate(path, errno);
+        }
+        if (::geteuid() == 0) {
+            (void)::fchown(fd, existing.st_uid, existing.st_gid);
+        }
     }
     TDescriptorStream stream(fd, path);
     write(stream);

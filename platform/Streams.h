@@ -94,7 +94,8 @@ private:
 // leaves every earlier target whole.
 //
 // The new file takes the permission bits of the file it replaces, else
-// 0666 less the process's umask. A symlinked target has the file that the
+// those a plain create gives (0666 less the umask, or as the folder's default
+// ACL says). A symlinked target has the file that the
 // link finally points to replaced; the link stays. A target that is a device
 // or a FIFO is written directly (a FIFO only while a reader has it open);
 // a folder, a socket or a dangling chain of links longer than the system

@@ -167,6 +167,21 @@ TEST(WriteFileAtomically, KeepsTheReplacedFilesModeElseUsesTheUmask) {
     ASSERT_EQ(::stat(kept.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
 
+    // The replacement of a private file is private from its creation on.
+    ::chmod(kept.c_str(), 0600);
+    mode_t whileWritten = 0;
+    {
+        const platform::TWriteFaultScope faults({0, 0, [&](const std::string& temporary) {
+                                                     struct stat created {};
+                                                     ::stat(temporary.c_str(), &created);
+                                                     whileWritten = created.st_mode & 07777;
+                                                 }});
+        WriteText(kept, "private");
+    }
+    EXPECT_EQ(whileWritten & ~0600u, 0u);
+    ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
     const mode_t previous = ::umask(027);
     const std::string fresh = (dir.Path() / "fresh").string();
     WriteText(fresh, "new");
@@ -348,6 +363,23 @@ TEST(WriteSignalHandling, ATerminatingSignalRemovesTheTemporaryFile) {
             ::testing::KilledBySignal(signal), "");
         EXPECT_EQ(EntryCount(dir.Path()), 0u) << "signal " << signal << " left a temporary file";
     }
+}
+
+TEST(WriteSignalHandling, ASignalRemovesTheTemporariesOfEveryUnfinishedSet) {
+    // As many files on their way as a batch of reports keeps.
+    const testsupport::TTempFolder dir;
+    EXPECT_EXIT(
+        {
+            InstallWriteSignalHandling();
+            std::vector<TAtomicFileSet> sets(400);
+            for (std::size_t i = 0; i < sets.size(); ++i) {
+                sets[i].Add((dir.Path() / (std::to_string(i) + ".gif")).string(),
+                            [](TStream& s) { s.WriteBuffer("half", 4); });
+            }
+            ::raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(EntryCount(dir.Path()), 0u);
 }
 
 // Writes 5000 bytes under a 1000-byte file size limit; exits 0 when the write

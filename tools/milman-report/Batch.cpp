@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
@@ -77,12 +79,14 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
         TReportPictures pictures = drawers.Borrow()->Draw(record.Profile, identification);
 
         const report::TReportPaths paths = RecordPaths(outputFolder, input.OutputStem);
-        const fs::path folder = fs::path(paths.Text).parent_path();
-        std::error_code error;
-        fs::create_directories(folder, error);
-        if (error) {
-            throw platform::EStreamError("Cannot create folder " + folder.string() + ": " +
-                                         error.message());
+        if (input.OutputStem.find('/') != std::string::npos) {
+            const fs::path folder = fs::path(paths.Text).parent_path();
+            std::error_code error;
+            fs::create_directories(folder, error);
+            if (error) {
+                throw platform::EStreamError("Cannot create folder " + folder.string() + ": " +
+                                             error.message());
+            }
         }
         auto files = std::make_unique<platform::TAtomicFileSet>();
         AddRecordReport(*files, paths,
@@ -255,6 +259,28 @@ std::size_t RecordWindow(int jobs) {
     return window;
 }
 
+// Faults in this thread's working memory up front, in large pages where the
+// system allows them. Each worker draws and encodes in the same few megabytes
+// (about 8) all run long, and on a virtual machine the first touch of each
+// small page costs some 10 µs: page by page, a worker's first record cost as
+// much as twenty others.
+void PrepareWorkerMemory() {
+    constexpr std::size_t kSize = 8 << 20;
+    constexpr std::uintptr_t kLargePage = 2 << 20;
+    const std::unique_ptr<char[]> block(new char[kSize]);
+    const auto start = reinterpret_cast<std::uintptr_t>(block.get());
+    const std::uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + kSize) & ~(kLargePage - 1);
+    if (end > begin) {
+        ::madvise(block.get() + (begin - start), end - begin, MADV_HUGEPAGE);
+    }
+    // Volatile, so that the stores into a block about to be freed stay.
+    volatile char* bytes = block.get();
+    for (std::size_t i = 0; i < kSize; i += 4096) {
+        bytes[i] = 0;
+    }
+}
+
 } // namespace
 
 void PrepareOutputFolder(const std::string& folder) {
@@ -302,7 +328,7 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     // does not grow with their number.
     const int jobs = std::max(1, settings.Jobs);
     const std::size_t window = RecordWindow(jobs);
-    TWorkPool pool(jobs);
+    TWorkPool pool(jobs, PrepareWorkerMemory);
     std::deque<std::future<TOutcome>> running;
     std::size_t submitted = 0;
     const auto fillWindow = [&] {

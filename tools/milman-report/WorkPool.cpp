@@ -2,9 +2,9 @@
 
 namespace batch {
 
-TWorkPool::TWorkPool(int workers) {
+TWorkPool::TWorkPool(int workers, const std::function<void()>& onStart) {
     for (int i = 0; i < workers; ++i) {
-        workers_.emplace_back([this] { WorkerLoop(); });
+        workers_.emplace_back([this, onStart] { WorkerLoop(onStart); });
     }
 }
 
@@ -27,7 +27,10 @@ void TWorkPool::Enqueue(std::function<void()> task) {
     queued_.notify_one();
 }
 
-void TWorkPool::WorkerLoop() {
+void TWorkPool::WorkerLoop(const std::function<void()>& onStart) {
+    if (onStart) {
+        onStart();
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
         queued_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });

@@ -14,7 +14,8 @@ namespace batch {
 
 class TWorkPool {
 public:
-    explicit TWorkPool(int workers);
+    // Each worker runs `onStart` once before its first task.
+    explicit TWorkPool(int workers, const std::function<void()>& onStart = {});
     ~TWorkPool(); // runs what is queued, then joins the workers
     TWorkPool(const TWorkPool&) = delete;
     TWorkPool& operator=(const TWorkPool&) = delete;
@@ -30,7 +31,7 @@ public:
 
 private:
     void Enqueue(std::function<void()> task);
-    void WorkerLoop();
+    void WorkerLoop(const std::function<void()>& onStart);
 
     std::mutex mutex_;
     std::condition_variable queued_; // a task was queued, or the pool stops
