@@ -175,7 +175,7 @@ void RunAfterTemporaryCreated(const std::string& temporary) {
 // published with the slot, and freed only after the slot is withdrawn. There
 // are enough slots for every file that a batch of reports keeps on its way.
 
-constexpr int kTemporarySlots = 1024;
+constexpr int kTemporarySlots = 4096;
 std::atomic<const char*> temporarySlots[kTemporarySlots];
 
 int RegisterTemporary(const std::string& path) {

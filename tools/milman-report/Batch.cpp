@@ -248,9 +248,10 @@ platform::TAtomicFileSet::TCommitOptions SyncOutput(const std::string& outputFol
 
 // How many records may be on their way at once: enough that the workers never
 // wait while this thread syncs half of them, few enough that their open
-// temporaries (up to five each) stay well within the limit of open files.
+// temporaries (up to five each) stay well within the limit of open files and
+// the number that an interruption removes.
 std::size_t RecordWindow(int jobs) {
-    std::size_t window = std::max<std::size_t>(64, 16 * static_cast<std::size_t>(jobs));
+    std::size_t window = std::clamp<std::size_t>(16 * static_cast<std::size_t>(jobs), 64, 512);
     rlimit files{};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         const std::size_t fit = files.rlim_cur > 64 ? (files.rlim_cur - 64) / 6 : 0;
