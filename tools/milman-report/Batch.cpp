@@ -326,10 +326,11 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     // place, many records at a time: waiting for the disk then holds up no
     // drawing, and one sync serves them all. At most `window` records are on
     // their way (a finished one holds only its open temporaries), so memory
-    // does not grow with their number.
+    // does not grow with their number. One job is this thread alone, doing
+    // each task in turn.
     const int jobs = std::max(1, settings.Jobs);
     const std::size_t window = RecordWindow(jobs);
-    TWorkPool pool(jobs, PrepareWorkerMemory);
+    TWorkPool pool(jobs > 1 ? jobs : 0, PrepareWorkerMemory);
     std::deque<std::future<TOutcome>> running;
     std::size_t submitted = 0;
     const auto fillWindow = [&] {

@@ -3,6 +3,9 @@
 namespace batch {
 
 TWorkPool::TWorkPool(int workers, const std::function<void()>& onStart) {
+    if (workers <= 0 && onStart) {
+        onStart();
+    }
     for (int i = 0; i < workers; ++i) {
         workers_.emplace_back([this, onStart] { WorkerLoop(onStart); });
     }
@@ -20,6 +23,10 @@ TWorkPool::~TWorkPool() {
 }
 
 void TWorkPool::Enqueue(std::function<void()> task) {
+    if (workers_.empty()) {
+        task();
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));

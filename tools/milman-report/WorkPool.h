@@ -14,7 +14,9 @@ namespace batch {
 
 class TWorkPool {
 public:
-    // Each worker runs `onStart` once before its first task.
+    // Each worker runs `onStart` once before its first task. A pool of no
+    // workers runs each task at once on the thread that submits it (after
+    // running `onStart` there).
     explicit TWorkPool(int workers, const std::function<void()>& onStart = {});
     ~TWorkPool(); // runs what is queued, then joins the workers
     TWorkPool(const TWorkPool&) = delete;
