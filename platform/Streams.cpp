@@ -178,8 +178,13 @@ void RunAfterTemporaryCreated(const std::string& temporary) {
 constexpr int kTemporarySlots = 4096;
 std::atomic<const char*> temporarySlots[kTemporarySlots];
 
+// The slot of `path`, or -1 when no slot or memory is left (the file is then
+// not removed by a signal).
 int RegisterTemporary(const std::string& path) {
-    auto* copy = new char[path.size() + 1];
+    auto* copy = new (std::nothrow) char[path.size() + 1];
+    if (copy == nullptr) {
+        return -1;
+    }
     std::memcpy(copy, path.c_str(), path.size() + 1);
     for (int i = 0; i < kTemporarySlots; ++i) {
         const char* expected = nullptr;
@@ -317,14 +322,16 @@ int CreateTemporary(const std::string& folder, const std::string& name, mode_t m
         if (fd >= 0) {
             return fd;
         }
-        if (errno == ENAMETOOLONG && stem.size() == name.size()) {
+        const int error = errno;
+        if (error == ENAMETOOLONG && stem.size() == name.size()) {
             const std::size_t limit = NameLimit(folder);
             stem = TruncateName(name, limit > 8 ? limit - 8 : 0);
             if (stem.size() < name.size()) {
                 continue;
             }
         }
-        if (errno != EEXIST) {
+        if (error != EEXIST) {
+            errno = error;
             return -1;
         }
     }

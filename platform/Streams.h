@@ -87,17 +87,17 @@ private:
 };
 
 // Several files written as one unit. Add() writes a file's content to a new
-// temporary file beside its target, through the descriptor that created it,
-// and syncs it; the target is not touched. Commit() then renames every
-// temporary over its target. A set that is destroyed before Commit() has
+// temporary file beside its target, through the descriptor that created it;
+// the target is not touched. Commit() then gets every temporary's data on
+// disk and renames each over its target. A set that is destroyed before Commit() has
 // completed removes its temporaries, so a failure anywhere before the renames
 // leaves every earlier target whole.
 //
 // The new file takes the permission bits of the file it replaces, else
 // those a plain create gives (0666 less the umask, or as the folder's default
-// ACL says). A symlinked target has the file that the
-// link finally points to replaced; the link stays. A target that is a device
-// or a FIFO is written directly (a FIFO only while a reader has it open);
+// ACL says). A symlinked target has the file that the link finally points to
+// replaced; the link stays. A target that is a device or a FIFO is written
+// directly (a FIFO only while a reader has it open);
 // a folder, a socket or a dangling chain of links longer than the system
 // allows is refused. Temporary names stay within the folder's name limit
 // whatever the target's length.

@@ -261,10 +261,10 @@ std::size_t RecordWindow(int jobs) {
 }
 
 // Faults in this thread's working memory up front, in large pages where the
-// system allows them. Each worker draws and encodes in the same few megabytes
-// (about 8) all run long, and on a virtual machine the first touch of each
-// small page costs some 10 µs: page by page, a worker's first record cost as
-// much as twenty others.
+// system allows them. A drawing thread draws and encodes in the same few
+// megabytes (about 8) all run long, and on a virtual machine the first touch
+// of each small page costs some 10 µs: page by page, its first record cost as
+// much as twenty others, and small pages slow every later one too.
 void PrepareWorkerMemory() {
     constexpr std::size_t kSize = 8 << 20;
     constexpr std::uintptr_t kLargePage = 2 << 20;
