@@ -634,26 +634,28 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
 
     RunAfterTemporaryCreated(temporary);
 
+    struct stat created {};
+    if (::fstat(fd, &created) != 0) {
+        FailCreate(path, errno);
+    }
+    added.Device = created.st_dev;
+    added.Inode = created.st_ino;
     // A replacement keeps the permissions of the file it replaces (less
     // set-user and set-group), and when root writes someone else's file, its
     // owner too.
     if (replacing) {
-        if (::fchmod(fd, existing.st_mode & 07777 & ~(S_ISUID | S_ISGID)) != 0) {
+        const mode_t mode = existing.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+        if ((created.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
             FailCreate(path, errno);
         }
-        if (::geteuid() == 0) {
+        if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) &&
+            ::geteuid() == 0) {
             (void)::fchown(fd, existing.st_uid, existing.st_gid);
         }
     }
     TDescriptorStream stream(fd, path);
     write(stream);
     stream.Flush();
-    struct stat written {};
-    if (::fstat(fd, &written) != 0) {
-        FailCreate(path, errno);
-    }
-    added.Device = written.st_dev;
-    added.Inode = written.st_ino;
     // Synced in Commit, all files of the set at once.
     added.Fd = descriptor.Release();
 }

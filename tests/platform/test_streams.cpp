@@ -161,11 +161,14 @@ TEST(WriteFileAtomically, KeepsTheReplacedFilesModeElseUsesTheUmask) {
     const testsupport::TTempFolder dir;
     const std::string kept = (dir.Path() / "kept").string();
     Put(kept, "old");
-    ::chmod(kept.c_str(), 0604);
-    WriteText(kept, "new");
     struct stat info {};
-    ASSERT_EQ(::stat(kept.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    // Modes the umask would narrow and modes it would keep.
+    for (const mode_t mode : {0604u, 0666u, 0755u}) {
+        ::chmod(kept.c_str(), mode);
+        WriteText(kept, "new");
+        ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
 
     // The replacement of a private file is private from its creation on.
     ::chmod(kept.c_str(), 0600);
