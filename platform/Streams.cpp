@@ -618,8 +618,8 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
         const TSignalBlock block;
         // A replacement is never readable by more than its target while it
         // is written.
-        const mode_t mode = replacing ? existing.st_mode & 0666 : 0666;
-        fd = CreateTemporary(FolderOf(resolved), NameOf(resolved), mode, temporary);
+        const mode_t createMode = replacing ? existing.st_mode & 0666 : 0666;
+        fd = CreateTemporary(FolderOf(resolved), NameOf(resolved), createMode, temporary);
         if (fd >= 0) {
             pending.Slot = RegisterTemporary(temporary);
         }

@@ -89,9 +89,9 @@ private:
 // Several files written as one unit. Add() writes a file's content to a new
 // temporary file beside its target, through the descriptor that created it;
 // the target is not touched. Commit() then gets every temporary's data on
-// disk and renames each over its target. A set that is destroyed before Commit() has
-// completed removes its temporaries, so a failure anywhere before the renames
-// leaves every earlier target whole.
+// disk and renames each over its target. A set that is destroyed before
+// Commit() has completed removes its temporaries, so a failure anywhere before
+// the renames leaves every earlier target whole.
 //
 // The new file takes the permission bits of the file it replaces, else
 // those a plain create gives (0666 less the umask, or as the folder's default
