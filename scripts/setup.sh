@@ -5,12 +5,13 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-          libgl-dev fonts-liberation)
+          libgl-dev fonts-liberation libboost-math-dev libxlsxwriter-dev libreadstat-dev)
 if [[ "${1:-run}" == test ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick libgif-dev googletest libgtest-dev
                libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
                clang-tidy-14 python3 desktop-file-utils appstream libxml2-utils xdg-utils
-               libglib2.0-bin groff-base poppler-utils)
+               libglib2.0-bin groff-base poppler-utils r-base-core pspp
+               python3-openpyxl)
 fi
 
 missing=()

@@ -1,0 +1,2 @@
+// The exact null distributions of the rank statistics.
+#pragma once

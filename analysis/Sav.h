@@ -1,0 +1,2 @@
+// A table as an SPSS data file.
+#pragma once

@@ -1,0 +1,24 @@
+// The names of the 32 scores in tables: the ASCII column names that statistics
+// programs take as variable names, and the Russian labels that say what each
+// score is.
+#pragma once
+
+#include "record/Record.h"
+
+#include <array>
+#include <string>
+
+namespace analysis {
+
+// gl_ideal_P ... ws_real_OD, Ea, Es, Fa, Fs, in profile order.
+const std::array<std::string, profile::kProfileSize>& ScoreColumnNames();
+
+// The sphere, ideal or real, and the scale, e.g. "Общежитейская сфера, идеал:
+// П — поддержание жизнеобеспечения"; the four emotional scores as the
+// emotional chart labels its bars.
+const std::array<std::string, profile::kProfileSize>& ScoreLabels();
+
+// Short Russian names for a page's table rows, e.g. "Ож ид. П", "Ра реал. ДР", "Э-А".
+const std::array<std::string, profile::kProfileSize>& ScoreShortLabels();
+
+} // namespace analysis

@@ -1,0 +1,39 @@
+// A table as the statistics programs take it: named, typed columns with
+// labels, and rows produced on demand, so that a writer streams them without
+// the whole table being held as cells. The same table is written as CSV, as an
+// xlsx sheet or as an SPSS file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace analysis {
+
+enum class TColumnType {
+    Text,     // a string
+    Number,   // a double; an empty cell is a missing value
+    DateTime, // text "YYYY-MM-DD hh:mm:ss", or empty
+};
+
+struct TColumn {
+    std::string Name;  // ASCII, usable as a variable name (CSV header, SPSS variable)
+    std::string Label; // UTF-8; the SPSS variable label, empty for none
+    TColumnType Type = TColumnType::Number;
+};
+
+// An empty cell, a number, or a text (UTF-8).
+using TCell = std::variant<std::monostate, double, std::string>;
+
+struct TTable {
+    std::string Title; // UTF-8: the sheet's name in a workbook (at most 31 characters)
+    std::vector<TColumn> Columns;
+    std::size_t RowCount = 0;
+    // Fills `cells` (resized to Columns.size() by the caller) with row `row`,
+    // 0-based. May be called more than once for the same row.
+    std::function<void(std::size_t row, std::vector<TCell>& cells)> Row;
+};
+
+} // namespace analysis

@@ -1,0 +1,2 @@
+// Tables as an xlsx workbook.
+#pragma once
