@@ -16,7 +16,8 @@
 namespace analysis {
 
 // A figure that is undefined for the data (too few values, no variance) is
-// nullopt, never NaN or infinity.
+// nullopt, never NaN or infinity. A group with a value that is not finite
+// leaves every figure undefined.
 struct TGroupComparison {
     std::size_t NA = 0;
     std::size_t NB = 0;
@@ -47,7 +48,10 @@ struct TPairedComparison {
     std::optional<double> Dz; // MeanDiff / SdDiff
     std::string Undefined;
 };
-// `first` and `second` have the same size.
+// `first` and `second` have the same size (else std::invalid_argument). The
+// means of the sessions need one pair, the t test and d_z two; the signed-rank
+// test drops the zero differences and needs one nonzero difference for its p
+// value (its V is 0 when every difference is zero).
 TPairedComparison ComparePaired(std::span<const double> first, std::span<const double> second);
 
 // Holm's step-down adjustment of a family of p values, as R's p.adjust(p,

@@ -1,6 +1,50 @@
 #include "analysis/Csv.h"
 
+#include "platform/Streams.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
 namespace analysis {
+namespace {
+
+// How much text gathers before it goes to the stream in one write.
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The unsigned decimal number of exactly text.size() digits.
+std::optional<int> Digits(std::string_view text) {
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void AppendCell(std::string& line, const TCell& cell) {
+    if (const auto* number = std::get_if<double>(&cell)) {
+        if (std::isfinite(*number)) {
+            line += ShortestNumber(*number);
+        }
+    } else if (const auto* text = std::get_if<std::string>(&cell)) {
+        line += CsvField(SafeText(*text));
+    }
+}
+
+} // namespace
 
 std::string CsvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -15,6 +59,81 @@ std::string CsvField(std::string_view text) {
     }
     quoted += '"';
     return quoted;
+}
+
+std::string ShortestNumber(double value) {
+    char buffer[32]; // the longest shortest form, "-2.2250738585072014e-308", is 24
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {buffer, result.ptr};
+}
+
+std::string SafeText(std::string_view text) {
+    if (!text.empty() &&
+        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+        std::string safe = "'";
+        safe += text;
+        return safe;
+    }
+    return std::string(text);
+}
+
+std::optional<TDateTime> ParseDateTime(std::string_view text) {
+    // "YYYY-MM-DD hh:mm:ss": separators at fixed places, digits everywhere else.
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
+        text[13] != ':' || text[16] != ':') {
+        return std::nullopt;
+    }
+    const auto year = Digits(text.substr(0, 4));
+    const auto month = Digits(text.substr(5, 2));
+    const auto day = Digits(text.substr(8, 2));
+    const auto hour = Digits(text.substr(11, 2));
+    const auto minute = Digits(text.substr(14, 2));
+    const auto second = Digits(text.substr(17, 2));
+    if (!year || !month || !day || !hour || !minute || !second) {
+        return std::nullopt;
+    }
+    if (*year < 1900 || *month < 1 || *month > 12 || *day < 1 ||
+        *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59) {
+        return std::nullopt;
+    }
+    return TDateTime{*year, *month, *day, *hour, *minute, *second};
+}
+
+void WriteCsv(const TTable& table, platform::TStream& stream) {
+    std::string chunk;
+    chunk.reserve(kChunkSize + 4096);
+    const auto flushIfFull = [&] {
+        if (chunk.size() >= kChunkSize) {
+            stream.WriteBuffer(chunk.data(), chunk.size());
+            chunk.clear();
+        }
+    };
+
+    chunk += kUtf8Bom;
+    for (std::size_t column = 0; column < table.Columns.size(); ++column) {
+        if (column > 0) {
+            chunk += ',';
+        }
+        chunk += CsvField(SafeText(table.Columns[column].Name));
+    }
+    chunk += "\r\n";
+
+    std::vector<TCell> cells(table.Columns.size());
+    for (std::size_t row = 0; row < table.RowCount; ++row) {
+        std::fill(cells.begin(), cells.end(), TCell());
+        table.Row(row, cells);
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            if (column > 0) {
+                chunk += ',';
+            }
+            AppendCell(chunk, cells[column]);
+        }
+        chunk += "\r\n";
+        flushIfFull();
+    }
+    if (!chunk.empty()) {
+        stream.WriteBuffer(chunk.data(), chunk.size());
+    }
 }
 
 } // namespace analysis

@@ -1,19 +1,8 @@
 #include "analysis/Descriptive.h"
 
-#include "analysis/Csv.h"
-#include "analysis/ScoreNames.h"
-
-#include <charconv>
 #include <cmath>
 
 namespace analysis {
-namespace {
-
-std::string OptionalNumber(const std::optional<double>& value) {
-    return value ? FormatNumber(*value) : std::string();
-}
-
-} // namespace
 
 void TScoreStatistics::Add(const profile::TMotivationalProfile& profile) {
     for (std::size_t i = 0; i < profile.size(); ++i) {
@@ -90,31 +79,6 @@ std::array<double, profile::kProfileSize> TScoreStatistics::Means() const {
         means[i] = Mean(i).value_or(0.0);
     }
     return means;
-}
-
-std::string TScoreStatistics::SummaryCsv() const {
-    std::string text(kUtf8Bom);
-    text += "score,n,mean,sd,min,median,max\r\n";
-    const auto& names = ScoreColumnNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto min = Min(i);
-        const auto max = Max(i);
-        text += names[i] + "," + std::to_string(count_) + "," + OptionalNumber(Mean(i)) + "," +
-                OptionalNumber(Sd(i)) + "," + (min ? std::to_string(*min) : std::string()) + "," +
-                OptionalNumber(Median(i)) + "," + (max ? std::to_string(*max) : std::string()) +
-                "\r\n";
-    }
-    return text;
-}
-
-std::string FormatNumber(double value) {
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (error != std::errc()) {
-        return std::to_string(value);
-    }
-    return {buffer, end};
 }
 
 } // namespace analysis

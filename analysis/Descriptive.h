@@ -30,17 +30,9 @@ public:
     // The group's mean of every score (zeros for an empty set).
     std::array<double, profile::kProfileSize> Means() const;
 
-    // summary.csv: BOM, the header "score,n,mean,sd,min,median,max", then one
-    // row per score column; an undefined value is an empty field.
-    std::string SummaryCsv() const;
-
 private:
     std::size_t count_ = 0;
     std::array<std::map<std::int32_t, std::size_t>, profile::kProfileSize> histograms_;
 };
-
-// A number as the tables write it: the shortest text that reads back as the
-// same double, "." as decimal point, no exponent for the values scores take.
-std::string FormatNumber(double value);
 
 } // namespace analysis

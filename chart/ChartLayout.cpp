@@ -444,9 +444,22 @@ TChartLayout LayoutChart(const TChartModel& model, QSize client) {
     return l;
 }
 
-int BarWidth(const TChartLayout& layout, const TChartSeries& series) {
+namespace {
+
+// The space between two neighbouring bars' centres.
+double BarSlot(const TChartLayout& layout, const TChartSeries& series) {
     const int axisLength = layout.Plot.right() - layout.Plot.left();
-    const double slot = static_cast<double>(axisLength) / (series.Count() + 1);
+    return static_cast<double>(axisLength) / (series.Count() + 1);
+}
+
+} // namespace
+
+int BarOffset(const TChartLayout& layout, const TChartSeries& series) {
+    return static_cast<int>(BarSlot(layout, series) * series.Settings().BarOffsetPercent / 100.0);
+}
+
+int BarWidth(const TChartLayout& layout, const TChartSeries& series) {
+    const double slot = BarSlot(layout, series);
     int width = static_cast<int>(slot * series.Settings().BarWidthPercent / 100.0);
     width -= width % 2;
     return std::max(2, width);

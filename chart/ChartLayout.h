@@ -132,5 +132,8 @@ void LayoutFoot(const TChartModel& model, TChartLayout& layout);
 // Width in pixels of each bar of a bar series (even): BarWidthPercent of the axis length divided
 // by the number of points plus one.
 int BarWidth(const TChartLayout& layout, const TChartSeries& series);
+// How far each bar's centre stands right of its point (left when negative), in pixels:
+// BarOffsetPercent of the same share of the axis.
+int BarOffset(const TChartLayout& layout, const TChartSeries& series);
 
 } // namespace chart

@@ -79,6 +79,13 @@ struct TSeriesSettings {
     int PointerHorizSize = 3; // pixels from the centre to the edge
     int PointerVertSize = 3;
     int BarWidthPercent = 70;
+    // How a second profile on the same chart is told apart from the first: a
+    // dashed line, pointers outlined on white, bars shifted sideways by a
+    // percentage of the space between two points and hatched on white.
+    bool LineDashed = false;
+    bool PointerHollow = false;
+    int BarOffsetPercent = 0;
+    bool BarHatched = false;
 
     bool operator==(const TSeriesSettings&) const = default;
 };

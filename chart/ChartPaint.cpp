@@ -65,11 +65,19 @@ void PaintLines(QPainter& painter, const std::vector<TTextLine>& lines, const TF
     }
 }
 
+QPen LinePen(const TSeriesSettings& settings, TColor color) {
+    QPen pen(ToQColor(color));
+    if (settings.LineDashed) {
+        pen.setStyle(Qt::DashLine);
+    }
+    return pen;
+}
+
 void PaintPointer(QPainter& painter, const TSeriesSettings& settings, QPoint centre, TColor color) {
     const int hs = std::max(0, settings.PointerHorizSize);
     const int vs = std::max(0, settings.PointerVertSize);
     const QColor black = ToQColor(clBlack);
-    const QColor fill = ToQColor(color);
+    const QColor fill = ToQColor(settings.PointerHollow ? clWhite : color);
     if (settings.PointerStyle == TPointerStyle::psRectangle) {
         const QRect outer(centre.x() - hs, centre.y() - vs, 2 * hs + 1, 2 * vs + 1);
         painter.fillRect(outer, black);
@@ -110,7 +118,7 @@ void PaintLegend(QPainter& painter, const TChartModel& model, const TChartLayout
         const TChartSeries& series = *model.SeriesAt(entry.Series);
         const TSeriesSettings& settings = series.Settings();
         if (series.Kind() == TSeriesKind::skLine) {
-            painter.setPen(ToQColor(settings.SeriesColor));
+            painter.setPen(LinePen(settings, settings.SeriesColor));
             painter.drawLine(entry.SymbolLeft, layout.LegendMiddle,
                              entry.SymbolLeft + entry.SymbolWidth - 1, layout.LegendMiddle);
             if (settings.PointerVisible) {
@@ -188,7 +196,7 @@ void PaintLineSeries(QPainter& painter, const TChartLayout& layout, const TChart
     painter.save();
     painter.setClipRect(layout.Plot);
     for (std::size_t i = 1; i < points.size(); ++i) {
-        painter.setPen(ToQColor(points[i].Color));
+        painter.setPen(LinePen(series.Settings(), points[i].Color));
         painter.drawLine(layout.XPos(points[i - 1].X), layout.YPos(points[i - 1].Y),
                          layout.XPos(points[i].X), layout.YPos(points[i].Y));
     }
@@ -207,17 +215,24 @@ void PaintLineSeries(QPainter& painter, const TChartLayout& layout, const TChart
 
 void PaintBarSeries(QPainter& painter, const TChartLayout& layout, const TChartSeries& series) {
     const int width = BarWidth(layout, series);
+    const int offset = BarOffset(layout, series);
     painter.save();
     painter.setClipRect(layout.Plot.adjusted(0, 0, 0, AxisLineWidth - 1));
     const int zero = layout.YPos(0.0);
     for (const auto& p : series.Points()) {
-        const int x = layout.XPos(p.X);
+        const int x = layout.XPos(p.X) + offset;
         const int y = layout.YPos(p.Y);
         const QRect bar(QPoint(x - width / 2, std::min(y, zero)),
                         QPoint(x - width / 2 + width - 1, std::max(y, zero)));
         painter.fillRect(bar, ToQColor(clBlack));
         if (bar.width() > 2 && bar.height() > 2) {
-            painter.fillRect(bar.adjusted(1, 1, -1, -1), ToQColor(p.Color));
+            const QRect inside = bar.adjusted(1, 1, -1, -1);
+            if (series.Settings().BarHatched) {
+                painter.fillRect(inside, ToQColor(clWhite));
+                painter.fillRect(inside, QBrush(ToQColor(p.Color), Qt::BDiagPattern));
+            } else {
+                painter.fillRect(inside, ToQColor(p.Color));
+            }
         }
     }
     painter.restore();

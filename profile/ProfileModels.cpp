@@ -64,8 +64,8 @@ void AddProfileSeries(TChartModel* c, chart::TChartSeries*& ideal, chart::TChart
         LineSeries(QStringLiteral("Реальное"), RealColor, TPointerStyle::psRectangle));
 }
 
-void PlotScales(chart::TChartSeries* series, std::span<const std::int32_t> scores,
-                chart::TColor color) {
+template <class T>
+void PlotScales(chart::TChartSeries* series, std::span<const T> scores, chart::TColor color) {
     const std::array<QString, kScaleCount>& labels = ScaleLabelTexts();
     for (std::size_t k = 0; k < labels.size(); ++k) {
         series->AddPoint(static_cast<double>(k + 1), static_cast<double>(scores[k]), labels[k],
@@ -125,8 +125,11 @@ TProfileModels ConfigureProfileModels(TChartModel& og, TChartModel& pa, TChartMo
     return models;
 }
 
-void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
-                 const QString& identification) {
+namespace {
+
+template <class T>
+void PlotScores(const TProfileModels& models, const std::array<T, kProfileSize>& profile,
+                const QString& identification) {
     models.SeriesOgId->ClearPoints();
     models.SeriesOgRe->ClearPoints();
     models.SeriesPaId->ClearPoints();
@@ -141,12 +144,67 @@ void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profi
     PlotScales(models.SeriesPaRe, ProfilePart(profile, TProfilePart::WorkReal), RealColor);
     models.ModelPa->ReplaceFootText(identification);
 
-    const std::span<const std::int32_t> emotional = ProfilePart(profile, TProfilePart::Emotional);
+    const std::span<const T> emotional = ProfilePart(profile, TProfilePart::Emotional);
     for (std::size_t i = 0; i < EmotionLabels().size(); ++i) {
         models.SeriesE->AddPoint(static_cast<double>(i + 1), static_cast<double>(emotional[i]),
                                  EmotionLabels()[i], EmotionColors[i]);
     }
     models.ModelE->ReplaceFootText(identification);
+}
+
+} // namespace
+
+void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
+                 const QString& identification) {
+    PlotScores(models, profile, identification);
+}
+
+void PlotMeans(const TProfileModels& models, const TMeanProfile& means, const QString& foot) {
+    PlotScores(models, means, foot);
+}
+
+TComparisonModels ConfigureComparisonModels(TChartModel& og, TChartModel& pa, TChartModel& e,
+                                            const QString& firstTag, const QString& secondTag) {
+    TComparisonModels models;
+    models.First = ConfigureProfileModels(og, pa, e);
+    models.Second = models.First;
+    // The second profile's series, and each line series named with its profile's tag.
+    for (TChartModel* chart : {&og, &pa}) {
+        const bool general = chart == &og;
+        chart::TChartSeries*& ideal = general ? models.Second.SeriesOgId : models.Second.SeriesPaId;
+        chart::TChartSeries*& real = general ? models.Second.SeriesOgRe : models.Second.SeriesPaRe;
+        AddProfileSeries(chart, ideal, real);
+        for (chart::TChartSeries* series : {ideal, real}) {
+            TSeriesSettings settings = series->Settings();
+            settings.LineDashed = true;
+            settings.PointerHollow = true;
+            settings.Title += QStringLiteral(", ") + secondTag;
+            series->SetSettings(settings);
+        }
+        for (chart::TChartSeries* series :
+             {general ? models.First.SeriesOgId : models.First.SeriesPaId,
+              general ? models.First.SeriesOgRe : models.First.SeriesPaRe}) {
+            TSeriesSettings settings = series->Settings();
+            settings.Title += QStringLiteral(", ") + firstTag;
+            series->SetSettings(settings);
+        }
+    }
+    // The bars side by side: the first's left of each point, the second's right and hatched.
+    constexpr int kHalfWidth = 34;
+    TSeriesSettings bars = models.First.SeriesE->Settings();
+    bars.BarWidthPercent = kHalfWidth;
+    bars.BarOffsetPercent = -kHalfWidth / 2;
+    models.First.SeriesE->SetSettings(bars);
+    bars.BarOffsetPercent = kHalfWidth / 2;
+    bars.BarHatched = true;
+    models.Second.SeriesE = e.AddBarSeries(bars);
+    return models;
+}
+
+void PlotComparison(const TComparisonModels& models, const TMeanProfile& first,
+                    const TMeanProfile& second, const QString& foot) {
+    PlotScores(models.First, first, foot);
+    PlotScores(models.Second, second, foot);
 }
 
 } // namespace profile

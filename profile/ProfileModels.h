@@ -50,4 +50,27 @@ TProfileModels ConfigureProfileModels(chart::TChartModel& og, chart::TChartModel
 void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
                  const QString& identification);
 
+// The mean scores of a group, or any other profile that need not be whole numbers.
+using TMeanProfile = std::array<double, kProfileSize>;
+
+// Plots a profile of means as PlotProfile plots a record's scores.
+void PlotMeans(const TProfileModels& models, const TMeanProfile& means, const QString& foot);
+
+// Two profiles on the same three charts, e.g. the means of two groups or of two sessions:
+// `First` is drawn as a single profile is, `Second` with dashed lines, pointers outlined on
+// white, and hatched bars beside the first's.
+struct TComparisonModels {
+    TProfileModels First;
+    TProfileModels Second;
+};
+
+// Configures three empty models as ConfigureProfileModels does, with the second profile's
+// series added; the legends name each line series with its profile's tag ("Идеальное, A").
+TComparisonModels ConfigureComparisonModels(chart::TChartModel& og, chart::TChartModel& pa,
+                                            chart::TChartModel& e, const QString& firstTag,
+                                            const QString& secondTag);
+
+void PlotComparison(const TComparisonModels& models, const TMeanProfile& first,
+                    const TMeanProfile& second, const QString& foot);
+
 } // namespace profile

@@ -1,23 +1,21 @@
 #include "report/ReportPage.h"
 
+#include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
-#include "chart/ChartPaint.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 #include "profile/ProfileModels.h"
 #include "record/Identification.h"
+#include "report/PageParts.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 namespace report {
 
@@ -29,50 +27,9 @@ QPageLayout A4PageLayout() {
 namespace {
 
 using profile::TProfilePart;
-
-constexpr double kMargin = 36;
-constexpr double kGap = 10;
-constexpr double kContentWidth = kPageWidth - 2 * kMargin;
-constexpr double kColumnWidth = (kContentWidth - kGap) / 2;
+using namespace page;
 
 const QString kTitle = QStringLiteral("Анкета Мильмана: мотивационный профиль");
-
-// The emotional bars as the chart labels them.
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString FromCp1251(const std::string& bytes) {
-    return FromUtf8(platform::Cp1251ToUtf8(bytes));
-}
-
-QFont PageFont(const QString& family, double size, bool bold = false) {
-    QFont font(family);
-    font.setPixelSize(static_cast<int>(size));
-    font.setBold(bold);
-    if (family.contains(QStringLiteral("Mono"))) {
-        font.setStyleHint(QFont::Monospace);
-    } else {
-        font.setStyleHint(QFont::SansSerif);
-    }
-    return font;
-}
-
-QFont SansFont(double size, bool bold = false) {
-    return PageFont(QStringLiteral("Liberation Sans"), size, bold);
-}
-
-// Draws a chart at its client size on the screen, scaled into `place`.
-void PaintChartInto(QPainter& painter, const chart::TChartModel& model, QSize client,
-                    const QRectF& place) {
-    painter.save();
-    painter.translate(place.topLeft());
-    painter.scale(place.width() / client.width(), place.height() / client.height());
-    painter.setClipRect(QRect(QPoint(0, 0), client));
-    chart::PaintChart(painter, model, client);
-    painter.restore();
-}
 
 double ChartHeight(QRect placeInWindow, double width) {
     const QSize client = chart::ChartClientSize(placeInWindow.size());
@@ -160,8 +117,6 @@ QString ExpandTabs(const QString& line) {
     return out;
 }
 
-constexpr double kChartsTop = kMargin + 44;
-
 } // namespace
 
 TChartPlaces ChartPlacesOnPage() {
@@ -185,31 +140,8 @@ QString IdentificationText(const profile::TRecordLines& lines) {
         .arg(FromUtf8(id.Code).trimmed(), FromUtf8(id.Name).trimmed(), FromUtf8(id.Tested));
 }
 
-namespace {
-
-// Saves the painter, maps the A4 page in points onto `page` (scaled evenly,
-// centred), and draws the title; returns where the next line starts.
-double BeginPage(QPainter& painter, QRectF page) {
-    painter.save();
-    const double scale = std::min(page.width() / kPageWidth, page.height() / kPageHeight);
-    painter.translate(page.center());
-    painter.scale(scale, scale);
-    painter.translate(-kPageWidth / 2, -kPageHeight / 2);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::black);
-
-    double y = kMargin;
-    painter.setFont(SansFont(15, true));
-    painter.drawText(QRectF(kMargin, y, kContentWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                     kTitle);
-    y += 22;
-    return y;
-}
-
-} // namespace
-
 void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content) {
-    double y = BeginPage(painter, page);
+    double y = BeginPage(painter, page, kTitle);
     const QString identification = IdentificationText(content.Lines);
     painter.setFont(SansFont(11));
     painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
@@ -247,44 +179,19 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
     }
     painter.setFont(mono);
     const double lineHeight = mono.pixelSize() * 1.2;
-    const double footTop = kPageHeight - kMargin + 8;
     for (const QString& line : lines) {
-        if (y + lineHeight > footTop - 4) {
+        if (y + lineHeight > kFootTop - 4) {
             break;
         }
         painter.drawText(QPointF(kMargin, y + mono.pixelSize()), line);
         y += lineHeight;
     }
 
-    painter.setFont(SansFont(8));
-    painter.drawLine(QPointF(kMargin, footTop - 2), QPointF(kPageWidth - kMargin, footTop - 2));
-    painter.drawText(QRectF(kMargin, footTop, kContentWidth, 12), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Файл: ") + content.FileName);
-    painter.drawText(QRectF(kMargin, footTop, kContentWidth, 12), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Напечатано: ") +
-                         content.Printed.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    PaintFoot(painter, content.FileName, content.Printed);
     painter.restore();
 }
 
 namespace {
-
-// A one-page A4 PDF document of whatever `paint` draws on the page.
-QByteArray RenderPdf(const std::function<void(QPainter&, QRectF)>& paint,
-                     const QPageLayout& paper = A4PageLayout()) {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(paper);
-        writer.setTitle(kTitle);
-        writer.setCreator(QStringLiteral("Milman"));
-        QPainter painter(&writer);
-        paint(painter, QRectF(0, 0, writer.width(), writer.height()));
-    }
-    return bytes;
-}
 
 void WriteBytesAtomically(const std::string& path, const QByteArray& bytes) {
     platform::WriteFileAtomically(path, [&](platform::TStream& stream) {
@@ -296,65 +203,12 @@ void WriteBytesAtomically(const std::string& path, const QByteArray& bytes) {
 
 QByteArray RenderPdfReport(const TReportPage& content, const QPageLayout& paper) {
     return RenderPdf(
-        [&](QPainter& painter, QRectF page) { PaintReportPage(painter, page, content); }, paper);
+        [&](QPainter& painter, QRectF page) { PaintReportPage(painter, page, content); }, kTitle,
+        paper);
 }
 
 void WritePdfReport(const std::string& path, const TReportPage& content, const QPageLayout& paper) {
     WriteBytesAtomically(path, RenderPdfReport(content, paper));
-}
-
-void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content) {
-    double y = BeginPage(painter, page);
-    painter.setFont(SansFont(11));
-    painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     content.Heading);
-
-    const TChartPlaces places = ChartPlacesOnPage();
-    if (content.General != nullptr) {
-        PaintChartInto(painter, *content.General, chart::ChartClientSize(profile::PlaceOg.size()),
-                       places.General);
-    }
-    if (content.Work != nullptr) {
-        PaintChartInto(painter, *content.Work, chart::ChartClientSize(profile::PlacePa.size()),
-                       places.Work);
-    }
-    if (content.Emotions != nullptr) {
-        PaintChartInto(painter, *content.Emotions, chart::ChartClientSize(profile::PlaceE.size()),
-                       places.Emotions);
-    }
-    painter.setPen(Qt::black);
-
-    // The table beside the emotional chart and below it, in two columns of rows.
-    const double footTop = kPageHeight - kMargin + 8;
-    constexpr double kRow = 10;
-    double top = places.Emotions.bottom() + kGap;
-    painter.setFont(SansFont(8));
-    std::size_t columns = 1;
-    for (const QStringList& row : content.Table) {
-        columns = std::max(columns, static_cast<std::size_t>(row.size()));
-    }
-    const double cell = kContentWidth / static_cast<double>(columns);
-    for (std::size_t r = 0; r < content.Table.size() && top + kRow <= footTop - 4; ++r) {
-        painter.setFont(SansFont(8, r == 0));
-        const QStringList& row = content.Table[r];
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            painter.drawText(QRectF(kMargin + static_cast<double>(c) * cell, top, cell - 4, kRow),
-                             (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, row[c]);
-        }
-        top += kRow;
-    }
-
-    painter.setFont(SansFont(8));
-    painter.drawLine(QPointF(kMargin, footTop - 2), QPointF(kPageWidth - kMargin, footTop - 2));
-    painter.drawText(QRectF(kMargin, footTop, kContentWidth, 12), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Напечатано: ") +
-                         content.Printed.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
-    painter.restore();
-}
-
-QByteArray RenderGroupPdf(const TGroupPage& content) {
-    return RenderPdf(
-        [&](QPainter& painter, QRectF page) { PaintGroupPage(painter, page, content); });
 }
 
 } // namespace report

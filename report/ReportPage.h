@@ -11,14 +11,6 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
-#include <QStringList>
-
-#include <string>
-#include <vector>
-
-namespace chart {
-class TChartModel;
-} // namespace chart
 
 class QPainter;
 
@@ -65,22 +57,5 @@ QByteArray RenderPdfReport(const TReportPage& content, const QPageLayout& paper 
 // EFCreateError "Cannot create file <path>: <reason>".
 void WritePdfReport(const std::string& path, const TReportPage& content,
                     const QPageLayout& paper = A4PageLayout());
-
-// The page of a group: the three charts of its mean scores and a table.
-struct TGroupPage {
-    const chart::TChartModel* General = nullptr;
-    const chart::TChartModel* Work = nullptr;
-    const chart::TChartModel* Emotions = nullptr;
-    QString Heading;                // e.g. the group's size
-    std::vector<QStringList> Table; // the first row is the heading row
-    QDateTime Printed;
-};
-
-// Lays the group page out as PaintReportPage does: the charts in the same
-// places, the table below them in as many rows as fit.
-void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content);
-
-// The group page as a PDF document, as RenderPdfReport makes it.
-QByteArray RenderGroupPdf(const TGroupPage& content);
 
 } // namespace report

@@ -1,12 +1,13 @@
 // The program milman-report run as a user runs it: no display, files compared
 // byte for byte with the program's Save, tables read back and checked against
 // the records, GIF files decoded by giflib.
+#include "analysis/Csv.h"
+#include "analysis/ScoreNames.h"
 #include "platform/TextEncoding.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
 #include "report/WindowReport.h"
 #include "tests/gif/GifDecode.h"
-#include "tools/milman-report/Scores.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -183,7 +184,7 @@ std::string RunOnTerminal(const fs::path& folder, const std::vector<std::string>
 
 // RFC 4180 rows of a table (after its byte-order mark).
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    EXPECT_EQ(text.substr(0, 3), batch::kUtf8Bom);
+    EXPECT_EQ(text.substr(0, 3), analysis::kUtf8Bom);
     std::vector<std::vector<std::string>> rows(1);
     std::string field;
     bool quoted = false;
@@ -309,7 +310,7 @@ TEST_F(Tool, TablesHoldTheParsedFieldsAndTheirSummary) {
     const auto scores = ParseCsv(ReadAll(folder / "out/scores.csv"));
     ASSERT_EQ(scores.size(), cases.size() + 1);
     std::vector<std::string> header = {"file", "code", "name", "tested", "identification"};
-    const auto& names = batch::ScoreColumnNames();
+    const auto& names = analysis::ScoreColumnNames();
     header.insert(header.end(), names.begin(), names.end());
     EXPECT_EQ(scores[0], header);
     for (std::size_t r = 0; r < cases.size(); ++r) {
@@ -579,10 +580,11 @@ TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {
     const std::string other = PdfText(folder / "out/sub/other.pdf");
     EXPECT_NE(other.find("Эйнштейн А."), std::string::npos) << other;
     EXPECT_NE(other.find("in/sub/other.Result"), std::string::npos) << other;
-    // The group page: the mean profile and summary.csv's rows.
+    // The group page: the mean profile and the summary's rows, named as the
+    // record's page names the scales.
     const std::string group = PdfText(folder / "out/group.pdf");
     EXPECT_NE(group.find("n = 2"), std::string::npos) << group;
-    for (const char* row : {"score", "gl_ideal_P", "ws_real_OD", "Fs"}) {
+    for (const char* row : {"Шкала", "Медиана", "Ож ид. П", "Ра реал. ОД", "Ф-C"}) {
         EXPECT_NE(group.find(row), std::string::npos) << row;
     }
     EXPECT_EQ(group.find('\f'), group.rfind('\f')) << "one page";

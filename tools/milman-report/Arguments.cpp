@@ -22,17 +22,60 @@ int ParseJobs(const std::string& text) {
     return jobs;
 }
 
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) {
+            return items;
+        }
+        start = comma + 1;
+    }
+}
+
+TFormats ParseFormats(const std::string& text) {
+    TFormats formats{false, false, false};
+    for (const std::string& item : SplitList(text)) {
+        if (item == "csv") {
+            formats.Csv = true;
+        } else if (item == "xlsx") {
+            formats.Xlsx = true;
+        } else if (item == "sav") {
+            formats.Sav = true;
+        } else {
+            throw EUsageError("invalid format '" + item + "' (csv, xlsx or sav, comma-separated)");
+        }
+    }
+    return formats;
+}
+
+std::vector<std::string> ParseLabels(const std::string& text) {
+    std::vector<std::string> labels = SplitList(text);
+    if (labels.size() != 2 || labels[0].empty() || labels[1].empty()) {
+        throw EUsageError("invalid labels '" + text + "' (two names, comma-separated)");
+    }
+    return labels;
+}
+
+void SetMode(TArguments& arguments, TMode mode) {
+    if (arguments.Mode != TMode::Reports && arguments.Mode != mode) {
+        throw EUsageError("--compare and --retest cannot be given together");
+    }
+    arguments.Mode = mode;
+}
+
 } // namespace
 
 TArguments ParseArguments(int argc, char** argv) {
     static const option kLongOptions[] = {
-        {"output", required_argument, nullptr, 'o'},
-        {"jobs", required_argument, nullptr, 'j'},
-        {"quiet", no_argument, nullptr, 'q'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {"pdf", no_argument, nullptr, 'P'},
-        {nullptr, 0, nullptr, 0},
+        {"output", required_argument, nullptr, 'o'}, {"jobs", required_argument, nullptr, 'j'},
+        {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},      {"pdf", no_argument, nullptr, 'P'},
+        {"compare", no_argument, nullptr, 'C'},      {"retest", no_argument, nullptr, 'R'},
+        {"labels", required_argument, nullptr, 'L'}, {"format", required_argument, nullptr, 'F'},
+        {"codes-only", no_argument, nullptr, 'N'},   {nullptr, 0, nullptr, 0},
     };
     TArguments arguments;
     // getopt keeps its state in globals: start afresh and report nothing itself.
@@ -58,6 +101,21 @@ TArguments ParseArguments(int argc, char** argv) {
             break;
         case 'P':
             arguments.Pdf = true;
+            break;
+        case 'C':
+            SetMode(arguments, TMode::Compare);
+            break;
+        case 'R':
+            SetMode(arguments, TMode::Retest);
+            break;
+        case 'L':
+            arguments.Labels = ParseLabels(optarg);
+            break;
+        case 'F':
+            arguments.Formats = ParseFormats(optarg);
+            break;
+        case 'N':
+            arguments.CodesOnly = true;
             break;
         case 'h':
             arguments.Help = true;
@@ -87,6 +145,13 @@ TArguments ParseArguments(int argc, char** argv) {
     if (arguments.Inputs.empty()) {
         throw EUsageError("missing INPUT: name a .Result file or a folder");
     }
+    if (arguments.Mode != TMode::Reports && arguments.Inputs.size() != 2) {
+        throw EUsageError(std::string(arguments.Mode == TMode::Compare ? "--compare" : "--retest") +
+                          " takes two INPUTs, not " + std::to_string(arguments.Inputs.size()));
+    }
+    if (!arguments.Labels.empty() && arguments.Mode == TMode::Reports) {
+        throw EUsageError("--labels names the groups of --compare or the sessions of --retest");
+    }
     return arguments;
 }
 
@@ -101,8 +166,12 @@ int AvailableCores() {
 
 std::string HelpText() {
     return "Usage: milman-report [OPTION]... INPUT...\n"
+           "  or:  milman-report --compare [OPTION]... GROUP_A GROUP_B\n"
+           "  or:  milman-report --retest [OPTION]... SESSION_1 SESSION_2\n"
            "Write the report of every results record named, as the program's Save does,\n"
            "with a table of all scores, its summary and the profile of the group.\n"
+           "With --compare or --retest, write only the tables and pages that compare two\n"
+           "groups, or two sessions of the same respondents paired by their code.\n"
            "\n"
            "INPUT is a .Result file or a folder: every *.Result in it and below, in name\n"
            "order; their sub-folders are kept under the output folder.\n"
@@ -113,6 +182,19 @@ std::string HelpText() {
            "  -q, --quiet        show no progress line\n"
            "      --pdf          also write BASE.pdf, the report page of each record, and\n"
            "                     group.pdf, the group's mean profile and summary\n"
+           "      --compare      compare GROUP_A with GROUP_B: compare.csv (Welch's t test,\n"
+           "                     Mann-Whitney U test, Cohen's d, Holm-adjusted p values),\n"
+           "                     scores and summary of both; compare.pdf with --pdf\n"
+           "      --retest       compare SESSION_1 with SESSION_2, records paired by code:\n"
+           "                     retest.csv (paired t test, Wilcoxon signed-rank test),\n"
+           "                     changes.csv, retest_unpaired.csv, scores and summary of\n"
+           "                     the pairs; retest.pdf with --pdf\n"
+           "      --labels=A,B   name the two groups or sessions (default: the inputs'\n"
+           "                     folder names)\n"
+           "      --format=LIST  write the scores table (and the compare or retest table)\n"
+           "                     as LIST, comma-separated: csv (default), xlsx, sav\n"
+           "      --codes-only   leave names, identification lines and file paths out of\n"
+           "                     every table and study page; the code stays\n"
            "      --help         display this help and exit\n"
            "      --version      output version information and exit\n"
            "\n"
@@ -125,7 +207,9 @@ std::string HelpText() {
            "Exit status: 0 when every record was reported, 1 when any was left out or\n"
            "none was found, 2 for a usage error.\n"
            "\n"
-           "Example: milman-report -o Reports Data/\n";
+           "Examples: milman-report -o Reports Data/\n"
+           "          milman-report --compare --pdf --labels=Teachers,Managers -o Study A/ B/\n"
+           "          milman-report --retest --format=csv,xlsx,sav -o Retest May/ June/\n";
 }
 
 std::string VersionText() {

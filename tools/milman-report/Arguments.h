@@ -15,11 +15,27 @@ class EUsageError : public platform::Exception {
     using Exception::Exception;
 };
 
+// What a run does: the reports of every record (with the scores table and the
+// group profile), or only the tables and pages of two groups compared, or of
+// two sessions compared.
+enum class TMode { Reports, Compare, Retest };
+
+// The files the tables are written as.
+struct TFormats {
+    bool Csv = true;
+    bool Xlsx = false;
+    bool Sav = false;
+};
+
 struct TArguments {
     std::string OutputFolder = "Results";
     int Jobs = 0; // 0: one per core the program may run on
     bool Quiet = false;
     bool Pdf = false; // also the report page of each record and of the group as PDF
+    TMode Mode = TMode::Reports;
+    std::vector<std::string> Labels; // --labels: two names, or none
+    TFormats Formats;
+    bool CodesOnly = false; // tables and study pages without names
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Inputs;
@@ -27,7 +43,7 @@ struct TArguments {
 
 // Parses argv. --help and --version end the parse: nothing else is checked.
 // Fails with EUsageError for an unknown option, a missing or bad option value,
-// or no INPUT.
+// no INPUT, or other than two INPUTs for --compare and --retest.
 TArguments ParseArguments(int argc, char** argv);
 
 // The number of cores this process may run on (at least 1).

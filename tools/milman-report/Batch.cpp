@@ -1,14 +1,17 @@
 #include "tools/milman-report/Batch.h"
 
+#include "analysis/Tables.h"
 #include "platform/Streams.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
 #include "report/ReportPage.h"
 #include "report/Save.h"
+#include "report/StudyPages.h"
 #include "tools/milman-report/ChartPictures.h"
 #include "tools/milman-report/Inputs.h"
 #include "tools/milman-report/ReportWriter.h"
-#include "tools/milman-report/Scores.h"
+#include "tools/milman-report/Study.h"
+#include "tools/milman-report/TableFiles.h"
 #include "tools/milman-report/WorkPool.h"
 
 #include <QDateTime>
@@ -39,8 +42,7 @@ using TClock = std::chrono::steady_clock;
 struct TOutcome {
     std::string Error;
     std::unique_ptr<platform::TAtomicFileSet> Files;
-    profile::TMotivationalProfile Profile{};
-    std::string Row;
+    analysis::TRespondent Respondent;
 };
 
 // A message about `path`, naming it unless the message does already.
@@ -59,13 +61,6 @@ report::TReportPaths RecordPaths(const std::string& outputFolder, const std::str
     return report::ReportPaths(outputFolder + stem.substr(0, slash + 1), stem.substr(slash + 1));
 }
 
-// Adds a rendered PDF document to a unit of files.
-void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByteArray& bytes) {
-    files.Add(path, [&bytes](platform::TStream& stream) {
-        stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    });
-}
-
 // Reads and draws one record and writes its files beside their targets, on
 // whichever thread runs it; the caller commits them.
 TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
@@ -75,7 +70,8 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
         const profile::TLoadedRecord record = profile::LoadRecordFile(input.Path);
         const QString identification =
             QString::fromStdString(platform::Cp1251ToUtf8(record.Lines.at(1)));
-        std::string row = ScoresRow(input.Path, record.Lines, record.Profile);
+        analysis::TRespondent respondent =
+            analysis::MakeRespondent(input.Path, record.Lines, record.Profile);
         TReportPictures pictures = drawers.Borrow()->Draw(record.Profile, identification);
 
         const report::TReportPaths paths = RecordPaths(outputFolder, input.OutputStem);
@@ -100,31 +96,11 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
             AddPdf(*files, outputFolder + input.OutputStem + ".pdf", report::RenderPdfReport(page));
         }
         outcome.Files = std::move(files);
-        outcome.Profile = record.Profile;
-        outcome.Row = std::move(row);
+        outcome.Respondent = std::move(respondent);
     } catch (const std::exception& e) {
         outcome.Error = AboutFile(input.Path, e.what());
     }
     return outcome;
-}
-
-// group.pdf: the charts as DrawMeans left them and summary.csv's table.
-void AddGroupPdf(platform::TAtomicFileSet& files, const std::string& path,
-                 const TChartPictures& drawn, const std::string& csv, const QString& heading) {
-    report::TGroupPage page;
-    page.General = &drawn.General();
-    page.Work = &drawn.Work();
-    page.Emotions = &drawn.Emotions();
-    page.Heading = heading;
-    page.Printed = QDateTime::currentDateTime();
-    QString text = QString::fromUtf8(csv.data(), static_cast<qsizetype>(csv.size()));
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1);
-    }
-    for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        page.Table.push_back(line.split(QLatin1Char(',')));
-    }
-    AddPdf(files, path, report::RenderGroupPdf(page));
 }
 
 // The self-updating line "done/total records, rate, time left", and the
@@ -188,46 +164,6 @@ private:
     TClock::time_point start_;
     TClock::time_point lastShown_{};
     bool shown_ = false;
-};
-
-// scores.csv while the run goes on: rows go to an unnamed temporary file, so
-// memory does not grow with the number of records; the table is written into
-// the output folder in one piece at the end.
-class TScoresTable {
-public:
-    TScoresTable() : rows_(std::tmpfile(), &std::fclose) {
-        if (!rows_) {
-            throw platform::EStreamError(std::string("Cannot create a temporary file: ") +
-                                         std::strerror(errno));
-        }
-        Append(std::string(kUtf8Bom) + ScoresHeader());
-    }
-
-    void Append(const std::string& row) {
-        if (std::fwrite(row.data(), 1, row.size(), rows_.get()) != row.size()) {
-            throw platform::EStreamError(std::string("Cannot write a temporary file: ") +
-                                         std::strerror(errno));
-        }
-    }
-
-    void AddTo(platform::TAtomicFileSet& files, const std::string& path) {
-        if (std::fflush(rows_.get()) != 0 || std::fseek(rows_.get(), 0, SEEK_SET) != 0) {
-            throw platform::EStreamError("Cannot write " + path + ": " + std::strerror(errno));
-        }
-        files.Add(path, [this, &path](platform::TStream& stream) {
-            char buffer[1 << 16];
-            std::size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, rows_.get())) > 0) {
-                stream.WriteBuffer(buffer, n);
-            }
-            if (std::ferror(rows_.get())) {
-                throw platform::EStreamError("Cannot write " + path + ": " + std::strerror(errno));
-            }
-        });
-    }
-
-private:
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> rows_;
 };
 
 // How to commit units of files after one sync of the output's file system,
@@ -317,8 +253,11 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     std::size_t leftOut = inputs.Refused.size();
 
     TChartPicturesPool drawers;
-    TScoresTable scores;
-    TScoreStatistics statistics;
+    // What the tables need of each record reported, in input order: a few
+    // hundred bytes a record.
+    std::vector<analysis::TRespondent> respondents;
+    respondents.reserve(records.size());
+    analysis::TScoreStatistics statistics;
 
     // Each record is read, drawn and written beside its targets by one task
     // of the pool, which keeps the cores busy with drawing and encoding. This
@@ -375,8 +314,8 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         }
         for (TOutcome& outcome : finished) {
             if (outcome.Error.empty()) {
-                scores.Append(outcome.Row);
-                statistics.Add(outcome.Profile);
+                statistics.Add(outcome.Respondent.Profile);
+                respondents.push_back(std::move(outcome.Respondent));
             } else {
                 console.Message(outcome.Error);
                 ++leftOut;
@@ -391,11 +330,11 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     // group's charts: its fonts are loaded already, this thread's are not.
     try {
         platform::TAtomicFileSet files;
-        scores.AddTo(files, outputFolder + "scores.csv");
-        const std::string summary = statistics.SummaryCsv();
-        files.Add(outputFolder + "summary.csv", [&summary](platform::TStream& stream) {
-            stream.WriteBuffer(summary.data(), summary.size());
-        });
+        const analysis::TTable scores =
+            analysis::ScoresTable(respondents, analysis::TTableOptions{settings.CodesOnly});
+        const analysis::TTable summary = analysis::SummaryTable(statistics);
+        AddTableFiles(files, outputFolder, kScoresStem, scores, settings.Formats, {&summary});
+        AddCsv(files, outputFolder + kSummaryStem + ".csv", summary);
         if (statistics.Count() > 0) {
             pool.Submit([&] {
                     const TChartPicturesPool::TLease drawer = drawers.Borrow();
@@ -403,7 +342,9 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                     AddGroupPictures(files, outputFolder,
                                      drawer->DrawMeans(statistics.Means(), foot));
                     if (settings.Pdf) {
-                        AddGroupPdf(files, outputFolder + "group.pdf", *drawer, summary, foot);
+                        const QByteArray pdf = report::RenderGroupPdf(
+                            {&statistics, foot, QDateTime::currentDateTime()});
+                        AddPdf(files, outputFolder + kGroupStem + ".pdf", pdf);
                     }
                 })
                 .get();

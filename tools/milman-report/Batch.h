@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "tools/milman-report/Arguments.h"
 
 #include <cstdio>
 #include <string>
@@ -13,8 +14,10 @@ namespace batch {
 struct TBatchSettings {
     std::string OutputFolder;
     int Jobs = 1;
-    bool Progress = false; // a self-updating progress line on `messages`
-    bool Pdf = false;      // also BASE.pdf per record and group.pdf
+    bool Progress = false;  // a self-updating progress line on `messages`
+    bool Pdf = false;       // also BASE.pdf per record and group.pdf
+    TFormats Formats;       // of the scores table
+    bool CodesOnly = false; // the tables without names
     std::vector<std::string> Inputs;
 };
 

@@ -2,31 +2,10 @@
 
 #include "chart/ChartLayout.h"
 
-#include <span>
 #include <utility>
-#include <vector>
 
 namespace batch {
 namespace {
-
-// Sets the Y value of every point of `series` to values[k] for its k-th point,
-// keeping its X, label and colour.
-void SetValues(chart::TChartSeries* series, std::span<const double> values) {
-    struct TPoint {
-        double X;
-        QString Label;
-        chart::TColor Color;
-    };
-    std::vector<TPoint> points;
-    points.reserve(static_cast<std::size_t>(series->Count()));
-    for (int i = 0; i < series->Count(); ++i) {
-        points.push_back({series->XValue(i), series->Label(i), series->PointColor(i)});
-    }
-    series->ClearPoints();
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        series->AddPoint(points[k].X, values[k], points[k].Label, points[k].Color);
-    }
-}
 
 const QSize ClientOg = chart::ChartClientSize(profile::PlaceOg.size());
 const QSize ClientPa = chart::ChartClientSize(profile::PlacePa.size());
@@ -44,16 +23,7 @@ TReportPictures TChartPictures::Draw(const profile::TMotivationalProfile& profil
 
 TReportPictures TChartPictures::DrawMeans(const std::array<double, profile::kProfileSize>& means,
                                           const QString& foot) {
-    // Plotting a profile sets up every point's place, label and colour; the
-    // means then replace the values.
-    profile::PlotProfile(models_, profile::TMotivationalProfile{}, foot);
-    using profile::ProfilePart;
-    using profile::TProfilePart;
-    SetValues(models_.SeriesOgId, ProfilePart(means, TProfilePart::GeneralIdeal));
-    SetValues(models_.SeriesOgRe, ProfilePart(means, TProfilePart::GeneralReal));
-    SetValues(models_.SeriesPaId, ProfilePart(means, TProfilePart::WorkIdeal));
-    SetValues(models_.SeriesPaRe, ProfilePart(means, TProfilePart::WorkReal));
-    SetValues(models_.SeriesE, ProfilePart(means, TProfilePart::Emotional));
+    profile::PlotMeans(models_, means, foot);
     return Render();
 }
 

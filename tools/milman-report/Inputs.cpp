@@ -36,9 +36,13 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
 
 class TCollector {
 public:
-    explicit TCollector(TInputList& list) : list_(list) {}
+    TCollector(TInputList& list, bool forReports) : list_(list), forReports_(forReports) {}
 
     void Add(std::string path, std::string stem) {
+        if (!forReports_) {
+            list_.Records.push_back({std::move(path), std::move(stem)});
+            return;
+        }
         if (stem == kGroupStem) {
             list_.Refused.push_back(path + ": refused: its report would take the name of the " +
                                     "group profile (" + stem + ".*)");
@@ -79,14 +83,15 @@ public:
 
 private:
     TInputList& list_;
+    bool forReports_;
     std::map<std::string, std::string> takenBy_; // output stem -> the record that takes it
 };
 
 } // namespace
 
-TInputList EnumerateInputs(const std::vector<std::string>& inputs) {
+TInputList EnumerateInputs(const std::vector<std::string>& inputs, bool forReports) {
     TInputList list;
-    TCollector collector(list);
+    TCollector collector(list, forReports);
     for (const std::string& input : inputs) {
         struct stat info {};
         if (::stat(input.c_str(), &info) != 0) {

@@ -29,6 +29,7 @@ inline constexpr const char* kGroupStem = "group";
 // in ".Result", in it and below, sorted by relative path (byte order). An input
 // that does not exist, that is neither a regular file nor a folder, or whose
 // output stem an earlier record already takes, is refused and left out.
-TInputList EnumerateInputs(const std::vector<std::string>& inputs);
+// Without `forReports`, records are only read: no output stem is refused.
+TInputList EnumerateInputs(const std::vector<std::string>& inputs, bool forReports = true);
 
 } // namespace batch

@@ -1,8 +1,10 @@
-// milman-report [-o DIR] [-j N] [--quiet] INPUT...: the reports of many results
-// records at once, drawn offscreen, with a scores table, its summary and the
-// group profile.
+// milman-report [OPTION]... INPUT...: the reports of many results records at
+// once, drawn offscreen, with a scores table, its summary and the group
+// profile; or, with --compare or --retest, the tables and page that compare
+// two groups or two sessions.
 #include "tools/milman-report/Arguments.h"
 #include "tools/milman-report/Batch.h"
+#include "tools/milman-report/Study.h"
 
 #include <QGuiApplication>
 
@@ -58,12 +60,31 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
 
+    if (arguments.Mode != batch::TMode::Reports) {
+        batch::TStudySettings study;
+        study.OutputFolder = arguments.OutputFolder;
+        study.Inputs = arguments.Inputs;
+        study.Labels = arguments.Labels;
+        study.Formats = arguments.Formats;
+        study.CodesOnly = arguments.CodesOnly;
+        study.Pdf = arguments.Pdf;
+        try {
+            return arguments.Mode == batch::TMode::Compare ? batch::RunCompare(study, stderr)
+                                                           : batch::RunRetest(study, stderr);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "milman-report: %s\n", e.what());
+            return 1;
+        }
+    }
+
     batch::TBatchSettings settings;
     settings.OutputFolder = arguments.OutputFolder;
     settings.Jobs = arguments.Jobs > 0 ? arguments.Jobs : batch::AvailableCores();
     settings.Progress = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
     settings.Inputs = arguments.Inputs;
     settings.Pdf = arguments.Pdf;
+    settings.Formats = arguments.Formats;
+    settings.CodesOnly = arguments.CodesOnly;
     try {
         return batch::RunBatch(settings, stderr);
     } catch (const std::exception& e) {

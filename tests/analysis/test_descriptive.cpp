@@ -1,6 +1,11 @@
 // The tables' text: line 1 read into code, name and date, RFC 4180 fields, and
 // the summary statistics against a plain computation over the same scores.
-#include "tools/milman-report/Scores.h"
+#include "analysis/Csv.h"
+#include "analysis/Descriptive.h"
+#include "analysis/ScoreNames.h"
+#include "analysis/Tables.h"
+#include "platform/Streams.h"
+#include "record/Identification.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +18,7 @@
 
 namespace {
 
-using batch::TIdentification;
+using profile::TIdentification;
 
 TEST(Identification, LineOneShapes) {
     struct TCase {
@@ -37,7 +42,7 @@ TEST(Identification, LineOneShapes) {
         {"Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011 10:01:17 ", {}},
     };
     for (const TCase& c : cases) {
-        const TIdentification id = batch::ParseIdentification(c.Line);
+        const TIdentification id = profile::ParseIdentification(c.Line);
         EXPECT_EQ(id.Code, c.Expected.Code) << c.Line;
         EXPECT_EQ(id.Name, c.Expected.Name) << c.Line;
         EXPECT_EQ(id.Tested, c.Expected.Tested) << c.Line;
@@ -56,12 +61,12 @@ TEST(Csv, FieldsAreQuotedOnlyWhereRfc4180Needs) {
         {"cr\r", "\"cr\r\""},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(batch::CsvField(text), expected) << text;
+        EXPECT_EQ(analysis::CsvField(text), expected) << text;
     }
 }
 
 TEST(Csv, ScoreColumnNamesAreAsciiIdentifiers) {
-    const auto& names = batch::ScoreColumnNames();
+    const auto& names = analysis::ScoreColumnNames();
     EXPECT_EQ(names[0], "gl_ideal_P");
     EXPECT_EQ(names[6], "gl_ideal_OD");
     EXPECT_EQ(names[7], "gl_real_P");
@@ -77,14 +82,10 @@ TEST(Csv, ScoreColumnNamesAreAsciiIdentifiers) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }
 
-TEST(Csv, NumbersReadBackExactlyWithADecimalPoint) {
-    for (double value : {0.0, 6.0, -3.0, 6.5, 1.0 / 3.0, 2.0 / 3.0, 12.345, 1e-4, 1234567.25}) {
-        const std::string text = batch::FormatNumber(value);
-        EXPECT_EQ(text.find_first_of(",eE"), std::string::npos) << text;
-        EXPECT_EQ(std::stod(text), value) << text;
-    }
-    EXPECT_EQ(batch::FormatNumber(6.0), "6");
-    EXPECT_EQ(batch::FormatNumber(6.5), "6.5");
+std::string SummaryCsv(const analysis::TScoreStatistics& statistics) {
+    platform::TMemoryStream stream;
+    analysis::WriteCsv(analysis::SummaryTable(statistics), stream);
+    return {reinterpret_cast<const char*>(stream.Memory()), stream.ByteSize()};
 }
 
 // Statistics the plain way: sort a copy, sum it, sum the squared deviations.
@@ -111,7 +112,7 @@ TEST(Summary, EqualsAPlainComputation) {
     std::mt19937 random(20260612);
     for (std::size_t groupSize : {1u, 2u, 3u, 10u, 101u}) {
         std::uniform_int_distribution<int> score(-2, 15);
-        batch::TScoreStatistics statistics;
+        analysis::TScoreStatistics statistics;
         std::vector<std::vector<int>> columns(profile::kProfileSize);
         for (std::size_t r = 0; r < groupSize; ++r) {
             profile::TMotivationalProfile p{};
@@ -139,15 +140,15 @@ TEST(Summary, EqualsAPlainComputation) {
 
 TEST(Summary, TextOfAKnownGroup) {
     // Three records: every score 1, 2 and 4 in turn; then the emotional ones 5, 5, 5.
-    batch::TScoreStatistics statistics;
+    analysis::TScoreStatistics statistics;
     for (int v : {1, 2, 4}) {
         profile::TMotivationalProfile p{};
         p.fill(v);
         profile::ProfilePart(p, profile::TProfilePart::Emotional)[0] = 5;
         statistics.Add(p);
     }
-    const std::string text = statistics.SummaryCsv();
-    ASSERT_EQ(text.substr(0, 3), batch::kUtf8Bom);
+    const std::string text = SummaryCsv(statistics);
+    ASSERT_EQ(text.substr(0, 3), analysis::kUtf8Bom);
     EXPECT_NE(text.find("\xEF\xBB\xBFscore,n,mean,sd,min,median,max\r\n"
                         "gl_ideal_P,3,2.3333333333333335,1.5275252316519465,1,2,4\r\n"),
               std::string::npos)
@@ -155,7 +156,7 @@ TEST(Summary, TextOfAKnownGroup) {
     EXPECT_NE(text.find("\r\nEa,3,5,0,5,5,5\r\n"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + profile::kProfileSize);
 
-    const std::string empty = batch::TScoreStatistics().SummaryCsv();
+    const std::string empty = SummaryCsv(analysis::TScoreStatistics());
     EXPECT_NE(empty.find("\r\ngl_ideal_P,0,,,,,\r\n"), std::string::npos) << empty;
 }
 

@@ -1,0 +1,74 @@
+// Groups of respondents as the statistics see them: what a table row needs of
+// each record, the comparison of two groups and of two sessions score by
+// score (with Holm's adjustment over the 32 scores), and the pairing of two
+// sessions by the respondent's code.
+#pragma once
+
+#include "analysis/Compare.h"
+#include "record/Identification.h"
+#include "record/Record.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace analysis {
+
+// One record as the tables show it.
+struct TRespondent {
+    std::string File;           // the record's path as named
+    std::string Identification; // the record's second line, as UTF-8
+    profile::TIdentification Id;
+    profile::TMotivationalProfile Profile{};
+};
+
+TRespondent MakeRespondent(std::string file, const profile::TRecordLines& lines,
+                           const profile::TMotivationalProfile& profile);
+
+// Every score's two-group comparison, and the Holm-adjusted p values of each
+// test over the scores whose p value is defined.
+struct TGroupComparisons {
+    std::array<TGroupComparison, profile::kProfileSize> Scores;
+    std::array<std::optional<double>, profile::kProfileSize> WelchPHolm, MwPHolm;
+};
+TGroupComparisons CompareAllScores(std::span<const TRespondent> a, std::span<const TRespondent> b);
+
+// Two sessions' records paired by code: indexes into each session's list.
+struct TPairing {
+    struct TPair {
+        std::size_t First;
+        std::size_t Second;
+    };
+    std::vector<TPair> Pairs; // in the first session's order
+    struct TUnpaired {
+        int Session; // 1 or 2
+        std::size_t Index;
+    };
+    // Records whose code the other session lacks, has twice, or that have no
+    // code; in session order, then list order.
+    std::vector<TUnpaired> Unpaired;
+    // A code found more than once within one session: all its records are
+    // left out, and the other session's record with that code is unpaired.
+    struct TDuplicate {
+        int Session;
+        std::string Code;
+        std::vector<std::size_t> Indexes;
+    };
+    std::vector<TDuplicate> Duplicates;
+};
+TPairing PairByCode(std::span<const TRespondent> first, std::span<const TRespondent> second);
+
+struct TPairedComparisons {
+    std::array<TPairedComparison, profile::kProfileSize> Scores;
+    std::array<std::optional<double>, profile::kProfileSize> PHolm, WilcoxonPHolm;
+};
+TPairedComparisons CompareAllPairs(std::span<const TRespondent> first,
+                                   std::span<const TRespondent> second, const TPairing& pairing);
+
+// The group's mean of every score (zeros for an empty group).
+std::array<double, profile::kProfileSize> MeanProfile(std::span<const TRespondent> group);
+
+} // namespace analysis

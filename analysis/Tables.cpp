@@ -1,0 +1,315 @@
+#include "analysis/Tables.h"
+
+#include "analysis/ScoreNames.h"
+
+#include <optional>
+
+namespace analysis {
+namespace {
+
+using profile::kProfileSize;
+
+TColumn Text(std::string name, std::string label) {
+    return {std::move(name), std::move(label), TColumnType::Text};
+}
+TColumn Number(std::string name, std::string label) {
+    return {std::move(name), std::move(label), TColumnType::Number};
+}
+TColumn DateTime(std::string name, std::string label) {
+    return {std::move(name), std::move(label), TColumnType::DateTime};
+}
+
+TCell Optional(const std::optional<double>& value) {
+    return value ? TCell(*value) : TCell();
+}
+TCell Optional(const std::optional<std::int32_t>& value) {
+    return value ? TCell(static_cast<double>(*value)) : TCell();
+}
+TCell TextCell(const std::string& text) {
+    return TCell(text);
+}
+TCell DateTimeCell(const std::string& text) {
+    return text.empty() ? TCell() : TCell(text);
+}
+
+void AddScoreColumns(std::vector<TColumn>& columns) {
+    for (std::size_t i = 0; i < kProfileSize; ++i) {
+        columns.push_back(Number(ScoreColumnNames()[i], ScoreLabels()[i]));
+    }
+}
+
+// The columns of one record in the scores table and how a row fills them.
+std::vector<TColumn> RespondentColumns(TTableOptions options) {
+    std::vector<TColumn> columns;
+    if (!options.CodesOnly) {
+        columns.push_back(Text("file", "Файл записи"));
+    }
+    columns.push_back(Text("code", "Код"));
+    if (!options.CodesOnly) {
+        columns.push_back(Text("name", "Имя"));
+    }
+    columns.push_back(DateTime("tested", "Дата тестирования"));
+    if (!options.CodesOnly) {
+        columns.push_back(Text("identification", "Строка идентификации"));
+    }
+    AddScoreColumns(columns);
+    return columns;
+}
+
+void FillRespondent(const TRespondent& r, TTableOptions options, std::vector<TCell>& cells,
+                    std::size_t column) {
+    if (!options.CodesOnly) {
+        cells[column++] = TextCell(r.File);
+    }
+    cells[column++] = TextCell(r.Id.Code);
+    if (!options.CodesOnly) {
+        cells[column++] = TextCell(r.Id.Name);
+    }
+    cells[column++] = DateTimeCell(r.Id.Tested);
+    if (!options.CodesOnly) {
+        cells[column++] = TextCell(r.Identification);
+    }
+    for (std::int32_t score : r.Profile) {
+        cells[column++] = static_cast<double>(score);
+    }
+}
+
+// The leading columns of a pair: code, name, file_1, file_2, tested_1, tested_2.
+std::vector<TColumn> PairColumns(TTableOptions options) {
+    std::vector<TColumn> columns;
+    columns.push_back(Text("code", "Код"));
+    if (!options.CodesOnly) {
+        columns.push_back(Text("name", "Имя"));
+        columns.push_back(Text("file_1", "Файл записи, сессия 1"));
+        columns.push_back(Text("file_2", "Файл записи, сессия 2"));
+    }
+    columns.push_back(DateTime("tested_1", "Дата тестирования, сессия 1"));
+    columns.push_back(DateTime("tested_2", "Дата тестирования, сессия 2"));
+    return columns;
+}
+
+std::size_t FillPair(const TRespondent& one, const TRespondent& two, TTableOptions options,
+                     std::vector<TCell>& cells) {
+    std::size_t column = 0;
+    cells[column++] = TextCell(one.Id.Code);
+    if (!options.CodesOnly) {
+        cells[column++] = TextCell(one.Id.Name.empty() ? two.Id.Name : one.Id.Name);
+        cells[column++] = TextCell(one.File);
+        cells[column++] = TextCell(two.File);
+    }
+    cells[column++] = DateTimeCell(one.Id.Tested);
+    cells[column++] = DateTimeCell(two.Id.Tested);
+    return column;
+}
+
+std::vector<TColumn> SummaryColumns() {
+    return {Text("score", "Шкала"),    Number("n", "Число записей"),
+            Number("mean", "Среднее"), Number("sd", "Стандартное отклонение"),
+            Number("min", "Минимум"),  Number("median", "Медиана"),
+            Number("max", "Максимум")};
+}
+
+void FillSummary(const TScoreStatistics& s, std::size_t score, std::vector<TCell>& cells,
+                 std::size_t column) {
+    cells[column++] = TextCell(ScoreColumnNames()[score]);
+    cells[column++] = static_cast<double>(s.Count());
+    cells[column++] = Optional(s.Mean(score));
+    cells[column++] = Optional(s.Sd(score));
+    cells[column++] = Optional(s.Min(score));
+    cells[column++] = Optional(s.Median(score));
+    cells[column++] = Optional(s.Max(score));
+}
+
+} // namespace
+
+TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options) {
+    TTable table{kScoresSheet, RespondentColumns(options), records.size(), {}};
+    table.Row = [records, options](std::size_t row, std::vector<TCell>& cells) {
+        FillRespondent(records[row], options, cells, 0);
+    };
+    return table;
+}
+
+TTable GroupsScoresTable(const TLabelledGroup& a, const TLabelledGroup& b, TTableOptions options) {
+    std::vector<TColumn> columns = {Text("group", "Группа")};
+    for (TColumn& column : RespondentColumns(options)) {
+        columns.push_back(std::move(column));
+    }
+    TTable table{kScoresSheet, std::move(columns), a.Records.size() + b.Records.size(), {}};
+    table.Row = [a, b, options](std::size_t row, std::vector<TCell>& cells) {
+        const bool inA = row < a.Records.size();
+        const TLabelledGroup& group = inA ? a : b;
+        cells[0] = TextCell(group.Label);
+        FillRespondent(group.Records[inA ? row : row - a.Records.size()], options, cells, 1);
+    };
+    return table;
+}
+
+TTable PairsScoresTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                        const TPairing& pairing, TTableOptions options) {
+    std::vector<TColumn> columns = PairColumns(options);
+    for (std::size_t i = 0; i < kProfileSize; ++i) {
+        for (const char* session : {"1", "2"}) {
+            columns.push_back(Number(ScoreColumnNames()[i] + "_" + session,
+                                     ScoreLabels()[i] + " (сессия " + session + ")"));
+        }
+    }
+    TTable table{kScoresSheet, std::move(columns), pairing.Pairs.size(), {}};
+    table.Row = [first, second, &pairing, options](std::size_t row, std::vector<TCell>& cells) {
+        const TRespondent& one = first[pairing.Pairs[row].First];
+        const TRespondent& two = second[pairing.Pairs[row].Second];
+        std::size_t column = FillPair(one, two, options, cells);
+        for (std::size_t i = 0; i < kProfileSize; ++i) {
+            cells[column++] = static_cast<double>(one.Profile[i]);
+            cells[column++] = static_cast<double>(two.Profile[i]);
+        }
+    };
+    return table;
+}
+
+TTable SummaryTable(const TScoreStatistics& statistics) {
+    TTable table{kSummarySheet, SummaryColumns(), kProfileSize, {}};
+    table.Row = [&statistics](std::size_t row, std::vector<TCell>& cells) {
+        FillSummary(statistics, row, cells, 0);
+    };
+    return table;
+}
+
+TTable GroupsSummaryTable(const std::string& labelA, const TScoreStatistics& a,
+                          const std::string& labelB, const TScoreStatistics& b,
+                          const std::string& groupColumn) {
+    std::vector<TColumn> columns = {
+        Text(groupColumn, groupColumn == "group" ? "Группа" : "Сессия")};
+    for (TColumn& column : SummaryColumns()) {
+        columns.push_back(std::move(column));
+    }
+    TTable table{kSummarySheet, std::move(columns), 2 * kProfileSize, {}};
+    table.Row = [labelA, &a, labelB, &b](std::size_t row, std::vector<TCell>& cells) {
+        const bool inA = row < kProfileSize;
+        cells[0] = TextCell(inA ? labelA : labelB);
+        FillSummary(inA ? a : b, inA ? row : row - kProfileSize, cells, 1);
+    };
+    return table;
+}
+
+TTable CompareTable(const TGroupComparisons& comparisons) {
+    TTable table{kCompareSheet,
+                 {Text("score", "Шкала"), Number("n_a", "Число записей, группа A"),
+                  Number("mean_a", "Среднее, группа A"),
+                  Number("sd_a", "Стандартное отклонение, группа A"),
+                  Number("n_b", "Число записей, группа B"), Number("mean_b", "Среднее, группа B"),
+                  Number("sd_b", "Стандартное отклонение, группа B"),
+                  Number("diff", "Разность средних, A − B"),
+                  Number("diff_ci_low", "95 % интервал разности, нижняя граница"),
+                  Number("diff_ci_high", "95 % интервал разности, верхняя граница"),
+                  Number("welch_t", "t Уэлча"), Number("welch_df", "Степени свободы Уэлча"),
+                  Number("welch_p", "p, t-критерий Уэлча"),
+                  Number("welch_p_holm", "p, t-критерий Уэлча, поправка Холма"),
+                  Number("mw_u", "U Манна — Уитни"), Number("mw_p", "p, критерий Манна — Уитни"),
+                  Number("mw_p_holm", "p, критерий Манна — Уитни, поправка Холма"),
+                  Number("cohen_d", "d Коэна"), Number("hedges_g", "g Хеджеса")},
+                 kProfileSize,
+                 {}};
+    table.Row = [&comparisons](std::size_t row, std::vector<TCell>& cells) {
+        const TGroupComparison& c = comparisons.Scores[row];
+        cells = {TextCell(ScoreColumnNames()[row]),
+                 static_cast<double>(c.NA),
+                 Optional(c.MeanA),
+                 Optional(c.SdA),
+                 static_cast<double>(c.NB),
+                 Optional(c.MeanB),
+                 Optional(c.SdB),
+                 Optional(c.Diff),
+                 Optional(c.DiffCiLow),
+                 Optional(c.DiffCiHigh),
+                 Optional(c.WelchT),
+                 Optional(c.WelchDf),
+                 Optional(c.WelchP),
+                 Optional(comparisons.WelchPHolm[row]),
+                 Optional(c.MwU),
+                 Optional(c.MwP),
+                 Optional(comparisons.MwPHolm[row]),
+                 Optional(c.CohenD),
+                 Optional(c.HedgesG)};
+    };
+    return table;
+}
+
+TTable RetestTable(const TPairedComparisons& comparisons) {
+    TTable table{
+        kRetestSheet,
+        {Text("score", "Шкала"), Number("n_pairs", "Число пар"),
+         Number("mean_1", "Среднее, сессия 1"), Number("mean_2", "Среднее, сессия 2"),
+         Number("mean_diff", "Средняя разность, 2 − 1"),
+         Number("sd_diff", "Стандартное отклонение разности"),
+         Number("diff_ci_low", "95 % интервал разности, нижняя граница"),
+         Number("diff_ci_high", "95 % интервал разности, верхняя граница"),
+         Number("t", "t парного критерия"), Number("df", "Степени свободы"),
+         Number("p", "p, парный t-критерий"),
+         Number("p_holm", "p, парный t-критерий, поправка Холма"),
+         Number("wilcoxon_v", "V Уилкоксона"), Number("wilcoxon_p", "p, критерий Уилкоксона"),
+         Number("wilcoxon_p_holm", "p, критерий Уилкоксона, поправка Холма"), Number("d_z", "d_z")},
+        kProfileSize,
+        {}};
+    table.Row = [&comparisons](std::size_t row, std::vector<TCell>& cells) {
+        const TPairedComparison& c = comparisons.Scores[row];
+        cells = {TextCell(ScoreColumnNames()[row]),
+                 static_cast<double>(c.NPairs),
+                 Optional(c.Mean1),
+                 Optional(c.Mean2),
+                 Optional(c.MeanDiff),
+                 Optional(c.SdDiff),
+                 Optional(c.DiffCiLow),
+                 Optional(c.DiffCiHigh),
+                 Optional(c.T),
+                 Optional(c.Df),
+                 Optional(c.P),
+                 Optional(comparisons.PHolm[row]),
+                 Optional(c.WilcoxonV),
+                 Optional(c.WilcoxonP),
+                 Optional(comparisons.WilcoxonPHolm[row]),
+                 Optional(c.Dz)};
+    };
+    return table;
+}
+
+TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                    const TPairing& pairing, TTableOptions options) {
+    std::vector<TColumn> columns = PairColumns(options);
+    for (std::size_t i = 0; i < kProfileSize; ++i) {
+        columns.push_back(Number(ScoreColumnNames()[i], ScoreLabels()[i] + ", изменение 2 − 1"));
+    }
+    TTable table{"Изменения", std::move(columns), pairing.Pairs.size(), {}};
+    table.Row = [first, second, &pairing, options](std::size_t row, std::vector<TCell>& cells) {
+        const TRespondent& one = first[pairing.Pairs[row].First];
+        const TRespondent& two = second[pairing.Pairs[row].Second];
+        std::size_t column = FillPair(one, two, options, cells);
+        for (std::size_t i = 0; i < kProfileSize; ++i) {
+            cells[column++] = static_cast<double>(two.Profile[i] - one.Profile[i]);
+        }
+    };
+    return table;
+}
+
+TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                     const TPairing& pairing, TTableOptions options) {
+    std::vector<TColumn> columns = {Number("session", "Сессия")};
+    if (!options.CodesOnly) {
+        columns.push_back(Text("file", "Файл записи"));
+    }
+    columns.push_back(Text("code", "Код"));
+    TTable table{"Без пары", std::move(columns), pairing.Unpaired.size(), {}};
+    table.Row = [first, second, &pairing, options](std::size_t row, std::vector<TCell>& cells) {
+        const TPairing::TUnpaired& u = pairing.Unpaired[row];
+        const TRespondent& r = u.Session == 1 ? first[u.Index] : second[u.Index];
+        std::size_t column = 0;
+        cells[column++] = static_cast<double>(u.Session);
+        if (!options.CodesOnly) {
+            cells[column++] = TextCell(r.File);
+        }
+        cells[column++] = TextCell(r.Id.Code);
+    };
+    return table;
+}
+
+} // namespace analysis

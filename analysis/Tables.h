@@ -1,0 +1,63 @@
+// The tables a run hands to statistics programs, as TTable descriptions that
+// any of the writers (CSV, xlsx, SPSS) turns into a file: the scores of every
+// record, their summary, the comparison of two groups, the comparison of two
+// sessions, the changes of each pair and the records left unpaired. A table
+// refers to the data it is made from, which must outlive it.
+#pragma once
+
+#include "analysis/Descriptive.h"
+#include "analysis/Groups.h"
+#include "analysis/Table.h"
+
+#include <span>
+#include <string>
+
+namespace analysis {
+
+struct TTableOptions {
+    // Leaves out whatever may name the respondent: the name, the
+    // identification line and the file paths. The code stays.
+    bool CodesOnly = false;
+};
+
+// file, code, name, tested, identification, then the 32 scores.
+TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options);
+
+// Two groups' records, each row led by the group's label.
+struct TLabelledGroup {
+    std::string Label;
+    std::span<const TRespondent> Records;
+};
+TTable GroupsScoresTable(const TLabelledGroup& a, const TLabelledGroup& b, TTableOptions options);
+
+// One row per pair: code, name, file_1, file_2, tested_1, tested_2, then each
+// score twice, with the suffixes _1 and _2.
+TTable PairsScoresTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                        const TPairing& pairing, TTableOptions options);
+
+// score, n, mean, sd, min, median, max.
+TTable SummaryTable(const TScoreStatistics& statistics);
+// The same for each group in turn, each row led by its label (column `group`).
+TTable GroupsSummaryTable(const std::string& labelA, const TScoreStatistics& a,
+                          const std::string& labelB, const TScoreStatistics& b,
+                          const std::string& groupColumn = "group");
+
+TTable CompareTable(const TGroupComparisons& comparisons);
+TTable RetestTable(const TPairedComparisons& comparisons);
+
+// code, name, file_1, file_2, tested_1, tested_2, then the 32 differences
+// (second - first) under the scores' column names.
+TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                    const TPairing& pairing, TTableOptions options);
+
+// session, file, code.
+TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                     const TPairing& pairing, TTableOptions options);
+
+// The sheet names of the workbooks.
+inline constexpr const char* kScoresSheet = "Баллы";
+inline constexpr const char* kSummarySheet = "Сводка";
+inline constexpr const char* kCompareSheet = "Сравнение";
+inline constexpr const char* kRetestSheet = "Повтор";
+
+} // namespace analysis

@@ -1,0 +1,233 @@
+#include "tools/milman-report/Study.h"
+
+#include "analysis/ScoreNames.h"
+#include "analysis/Tables.h"
+#include "platform/Streams.h"
+#include "record/Record.h"
+#include "report/StudyPages.h"
+#include "tools/milman-report/Batch.h"
+#include "tools/milman-report/Inputs.h"
+#include "tools/milman-report/TableFiles.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace batch {
+namespace {
+
+struct TGroup {
+    std::string Label;
+    std::vector<analysis::TRespondent> Records;
+};
+
+void Print(std::FILE* messages, const std::string& line) {
+    std::fprintf(messages, "%s\n", line.c_str());
+    std::fflush(messages);
+}
+
+// Reads every record of `input` into `group`; a record that cannot be read is
+// reported and left out. Returns how many were left out.
+std::size_t ReadGroup(const std::string& input, TGroup& group, std::FILE* messages) {
+    const TInputList inputs = EnumerateInputs({input}, false);
+    for (const std::string& refused : inputs.Refused) {
+        Print(messages, refused);
+    }
+    std::size_t leftOut = inputs.Refused.size();
+    group.Records.reserve(inputs.Records.size());
+    for (const TInputRecord& record : inputs.Records) {
+        try {
+            const profile::TLoadedRecord loaded = profile::LoadRecordFile(record.Path);
+            group.Records.push_back(
+                analysis::MakeRespondent(record.Path, loaded.Lines, loaded.Profile));
+        } catch (const std::exception& e) {
+            const std::string message = e.what();
+            Print(messages, message.find(record.Path) == std::string::npos
+                                ? record.Path + ": " + message
+                                : message);
+            ++leftOut;
+        }
+    }
+    return leftOut;
+}
+
+// Reads both inputs, each labelled; false when either holds no record, which
+// is then reported.
+bool ReadGroups(const TStudySettings& settings, std::array<TGroup, 2>& groups, std::size_t& leftOut,
+                std::FILE* messages) {
+    std::array<std::string, 2> labels = {DefaultLabel(settings.Inputs[0]),
+                                         DefaultLabel(settings.Inputs[1])};
+    if (settings.Labels.size() == 2) {
+        labels = {settings.Labels[0], settings.Labels[1]};
+    } else if (labels[0] == labels[1]) {
+        labels = {settings.Inputs[0], settings.Inputs[1]};
+    }
+    bool found = true;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i].Label = labels[i];
+        leftOut += ReadGroup(settings.Inputs[i], groups[i], messages);
+        if (groups[i].Records.empty()) {
+            Print(messages, "milman-report: " + settings.Inputs[i] +
+                                ": no results records (*.Result) read; nothing written");
+            found = false;
+        }
+    }
+    return found;
+}
+
+// One line per reason why figures of `table` are undefined, naming the scores.
+template <class TComparison>
+void ReportUndefined(std::FILE* messages, const std::string& table,
+                     const std::array<TComparison, profile::kProfileSize>& scores) {
+    std::map<std::string, std::string> scoresByReason;
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        if (!scores[i].Undefined.empty()) {
+            std::string& names = scoresByReason[scores[i].Undefined];
+            names += (names.empty() ? "" : ", ") + analysis::ScoreColumnNames()[i];
+        }
+    }
+    for (const auto& [reason, names] : scoresByReason) {
+        Print(messages,
+              "milman-report: " + table + ": figures left empty for " + names + ": " + reason);
+    }
+}
+
+analysis::TScoreStatistics Statistics(const std::vector<analysis::TRespondent>& records) {
+    analysis::TScoreStatistics statistics;
+    for (const analysis::TRespondent& r : records) {
+        statistics.Add(r.Profile);
+    }
+    return statistics;
+}
+
+std::string OutputFolder(const TStudySettings& settings) {
+    PrepareOutputFolder(settings.OutputFolder);
+    return (fs::path(settings.OutputFolder) / "").string();
+}
+
+} // namespace
+
+std::string DefaultLabel(const std::string& input) {
+    fs::path path = fs::path(input).lexically_normal();
+    if (path.filename().empty()) {
+        path = path.parent_path();
+    }
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        const std::string name = path.filename().string();
+        return name.empty() || name == "." || name == ".."
+                   ? fs::absolute(path, error).lexically_normal().filename().string()
+                   : name;
+    }
+    return profile::RecordBaseName(path.string());
+}
+
+int RunCompare(const TStudySettings& settings, std::FILE* messages) {
+    const std::string folder = OutputFolder(settings);
+    std::array<TGroup, 2> groups;
+    std::size_t leftOut = 0;
+    if (!ReadGroups(settings, groups, leftOut, messages)) {
+        return 1;
+    }
+    const TGroup& a = groups[0];
+    const TGroup& b = groups[1];
+    const analysis::TGroupComparisons comparisons =
+        analysis::CompareAllScores(a.Records, b.Records);
+    ReportUndefined(messages, std::string(kCompareStem) + " table", comparisons.Scores);
+
+    const analysis::TTableOptions options{settings.CodesOnly};
+    const analysis::TScoreStatistics statisticsA = Statistics(a.Records);
+    const analysis::TScoreStatistics statisticsB = Statistics(b.Records);
+    const analysis::TTable compare = analysis::CompareTable(comparisons);
+    const analysis::TTable scores =
+        analysis::GroupsScoresTable({a.Label, a.Records}, {b.Label, b.Records}, options);
+    const analysis::TTable summary =
+        analysis::GroupsSummaryTable(a.Label, statisticsA, b.Label, statisticsB);
+
+    platform::TAtomicFileSet files;
+    AddTableFiles(files, folder, kScoresStem, scores, settings.Formats, {&summary, &compare});
+    AddCsv(files, folder + kSummaryStem + ".csv", summary);
+    AddTableFiles(files, folder, kCompareStem, compare, settings.Formats);
+    if (settings.Pdf) {
+        report::TComparePage page;
+        page.LabelA = QString::fromStdString(a.Label);
+        page.LabelB = QString::fromStdString(b.Label);
+        page.Comparisons = &comparisons;
+        page.Printed = QDateTime::currentDateTime();
+        AddPdf(files, folder + kCompareStem + ".pdf", report::RenderComparePdf(page));
+    }
+    files.Commit();
+    return leftOut == 0 ? 0 : 1;
+}
+
+int RunRetest(const TStudySettings& settings, std::FILE* messages) {
+    const std::string folder = OutputFolder(settings);
+    std::array<TGroup, 2> sessions;
+    std::size_t leftOut = 0;
+    if (!ReadGroups(settings, sessions, leftOut, messages)) {
+        return 1;
+    }
+    const std::vector<analysis::TRespondent>& first = sessions[0].Records;
+    const std::vector<analysis::TRespondent>& second = sessions[1].Records;
+    const analysis::TPairing pairing = analysis::PairByCode(first, second);
+    for (const analysis::TPairing::TDuplicate& duplicate : pairing.Duplicates) {
+        const auto& records = duplicate.Session == 1 ? first : second;
+        std::string files;
+        for (std::size_t index : duplicate.Indexes) {
+            files += (files.empty() ? "" : ", ") + records[index].File;
+        }
+        Print(messages, "milman-report: code " + duplicate.Code + " appears " +
+                            std::to_string(duplicate.Indexes.size()) + " times in session " +
+                            std::to_string(duplicate.Session) + " (" + files + "); left out");
+        leftOut += duplicate.Indexes.size();
+    }
+    if (!pairing.Unpaired.empty()) {
+        Print(messages, "milman-report: " + std::to_string(pairing.Unpaired.size()) +
+                            " records have no partner by code in the other session (" +
+                            kUnpairedStem + ".csv)");
+    }
+    if (pairing.Pairs.empty()) {
+        Print(messages, "milman-report: no code is found in both sessions");
+    }
+    const analysis::TPairedComparisons comparisons =
+        analysis::CompareAllPairs(first, second, pairing);
+    ReportUndefined(messages, std::string(kRetestStem) + " table", comparisons.Scores);
+
+    analysis::TScoreStatistics statistics1;
+    analysis::TScoreStatistics statistics2;
+    for (const analysis::TPairing::TPair& pair : pairing.Pairs) {
+        statistics1.Add(first[pair.First].Profile);
+        statistics2.Add(second[pair.Second].Profile);
+    }
+    const analysis::TTableOptions options{settings.CodesOnly};
+    const analysis::TTable retest = analysis::RetestTable(comparisons);
+    const analysis::TTable scores = analysis::PairsScoresTable(first, second, pairing, options);
+    const analysis::TTable summary =
+        analysis::GroupsSummaryTable("1", statistics1, "2", statistics2, "session");
+    const analysis::TTable changes = analysis::ChangesTable(first, second, pairing, options);
+    const analysis::TTable unpaired = analysis::UnpairedTable(first, second, pairing, options);
+
+    platform::TAtomicFileSet files;
+    AddTableFiles(files, folder, kScoresStem, scores, settings.Formats, {&summary, &retest});
+    AddCsv(files, folder + kSummaryStem + ".csv", summary);
+    AddTableFiles(files, folder, kRetestStem, retest, settings.Formats);
+    AddCsv(files, folder + kChangesStem + ".csv", changes);
+    AddCsv(files, folder + kUnpairedStem + ".csv", unpaired);
+    if (settings.Pdf) {
+        report::TRetestPage page;
+        page.Label1 = QString::fromStdString(sessions[0].Label);
+        page.Label2 = QString::fromStdString(sessions[1].Label);
+        page.Comparisons = &comparisons;
+        page.Printed = QDateTime::currentDateTime();
+        AddPdf(files, folder + kRetestStem + ".pdf", report::RenderRetestPdf(page));
+    }
+    files.Commit();
+    return leftOut == 0 && !pairing.Pairs.empty() ? 0 : 1;
+}
+
+} // namespace batch

@@ -1,0 +1,42 @@
+// The runs that compare: two groups (--compare) or two sessions of the same
+// respondents (--retest). They read the records of both inputs and write only
+// the tables and the page of the comparison, as one unit, no per-record report.
+#pragma once
+
+#include "tools/milman-report/Arguments.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace batch {
+
+struct TStudySettings {
+    std::string OutputFolder;
+    std::vector<std::string> Inputs; // two: A and B, or session 1 and session 2
+    std::vector<std::string> Labels; // two, or none for the inputs' names
+    TFormats Formats;
+    bool CodesOnly = false;
+    bool Pdf = false;
+};
+
+// The output files' names, without their endings.
+inline constexpr const char* kScoresStem = "scores";
+inline constexpr const char* kSummaryStem = "summary";
+inline constexpr const char* kCompareStem = "compare";
+inline constexpr const char* kRetestStem = "retest";
+inline constexpr const char* kChangesStem = "changes";
+inline constexpr const char* kUnpairedStem = "retest_unpaired";
+
+// The label an input takes by default: its folder's name, or a record file's
+// base name.
+std::string DefaultLabel(const std::string& input);
+
+// Both return the exit status: 0 when every record was read, 1 when any was
+// left out or an input holds none (nothing is written then). One line on
+// `messages` per record left out, per undefined figure's reason, and per code
+// left unpaired or duplicated. Fail with EOutputFolderError before reading.
+int RunCompare(const TStudySettings& settings, std::FILE* messages);
+int RunRetest(const TStudySettings& settings, std::FILE* messages);
+
+} // namespace batch

@@ -1,0 +1,38 @@
+#include "tools/milman-report/TableFiles.h"
+
+#include "analysis/Csv.h"
+#include "analysis/Sav.h"
+#include "analysis/Xlsx.h"
+
+namespace batch {
+
+void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByteArray& bytes) {
+    files.Add(path, [&bytes](platform::TStream& stream) {
+        stream.WriteBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    });
+}
+
+void AddCsv(platform::TAtomicFileSet& files, const std::string& path,
+            const analysis::TTable& table) {
+    files.Add(path, [&table](platform::TStream& stream) { analysis::WriteCsv(table, stream); });
+}
+
+void AddTableFiles(platform::TAtomicFileSet& files, const std::string& folder,
+                   const std::string& stem, const analysis::TTable& table, const TFormats& formats,
+                   const std::vector<const analysis::TTable*>& moreSheets) {
+    if (formats.Csv) {
+        AddCsv(files, folder + stem + ".csv", table);
+    }
+    if (formats.Xlsx) {
+        std::vector<const analysis::TTable*> sheets = {&table};
+        sheets.insert(sheets.end(), moreSheets.begin(), moreSheets.end());
+        files.Add(folder + stem + ".xlsx",
+                  [&sheets](platform::TStream& stream) { analysis::WriteXlsx(sheets, stream); });
+    }
+    if (formats.Sav) {
+        files.Add(folder + stem + ".sav",
+                  [&table](platform::TStream& stream) { analysis::WriteSav(table, stream); });
+    }
+}
+
+} // namespace batch

@@ -1,0 +1,29 @@
+// The tables and pages of a run as files in the output folder, the tables in
+// the formats asked for, added to the run's unit of files.
+#pragma once
+
+#include "analysis/Table.h"
+#include "platform/Streams.h"
+#include "tools/milman-report/Arguments.h"
+
+#include <QByteArray>
+
+#include <string>
+#include <vector>
+
+namespace batch {
+
+// Adds a rendered document (a PDF page) to a unit of files.
+void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByteArray& bytes);
+
+// Adds `path` (ending in .csv) with the table as CSV.
+void AddCsv(platform::TAtomicFileSet& files, const std::string& path,
+            const analysis::TTable& table);
+
+// Adds <folder><stem>.csv, .xlsx and .sav, as `formats` asks. The workbook
+// holds `table` as its first sheet, then `moreSheets`.
+void AddTableFiles(platform::TAtomicFileSet& files, const std::string& folder,
+                   const std::string& stem, const analysis::TTable& table, const TFormats& formats,
+                   const std::vector<const analysis::TTable*>& moreSheets = {});
+
+} // namespace batch
