@@ -24,6 +24,13 @@ TEST(Arguments, OptionsInAnyOrderAndBothSpellings) {
     EXPECT_EQ(defaults.Jobs, 0);
     EXPECT_FALSE(defaults.Quiet);
     EXPECT_EQ(defaults.Inputs, std::vector<std::string>{"a.Result"});
+    EXPECT_EQ(defaults.Mode, batch::TMode::Reports);
+    EXPECT_FALSE(defaults.Pdf);
+    EXPECT_TRUE(defaults.Labels.empty());
+    EXPECT_TRUE(defaults.Formats.Csv);
+    EXPECT_FALSE(defaults.Formats.Xlsx);
+    EXPECT_FALSE(defaults.Formats.Sav);
+    EXPECT_FALSE(defaults.CodesOnly);
 
     for (const auto& words : std::vector<std::vector<std::string>>{
              {"-o", "out", "-j", "3", "--quiet", "a", "b"},
@@ -41,6 +48,55 @@ TEST(Arguments, OptionsInAnyOrderAndBothSpellings) {
     EXPECT_TRUE(Parse({"a", "--version"}).Version);
 }
 
+TEST(Arguments, StudyOptions) {
+    struct TCase {
+        std::vector<std::string> Words;
+        batch::TMode Mode;
+        std::vector<std::string> Labels;
+        bool Csv, Xlsx, Sav;
+    };
+    const TCase cases[] = {
+        {{"--compare", "--pdf", "--labels=Учителя,Менеджеры", "--format=xlsx,sav", "--codes-only",
+          "A", "B"},
+         batch::TMode::Compare,
+         {"Учителя", "Менеджеры"},
+         false,
+         true,
+         true},
+        {{"A", "--codes-only", "--retest", "--labels", "май,июнь", "B", "--format", "sav,csv",
+          "--pdf"},
+         batch::TMode::Retest,
+         {"май", "июнь"},
+         true,
+         false,
+         true},
+        {{"--format=xlsx", "--compare", "--compare", "--pdf", "--codes-only", "A", "B"},
+         batch::TMode::Compare,
+         {},
+         false,
+         true,
+         false},
+    };
+    for (const TCase& c : cases) {
+        const batch::TArguments parsed = Parse(c.Words);
+        const std::string words = ::testing::PrintToString(c.Words);
+        EXPECT_EQ(parsed.Mode, c.Mode) << words;
+        EXPECT_TRUE(parsed.Pdf) << words;
+        EXPECT_TRUE(parsed.CodesOnly) << words;
+        EXPECT_EQ(parsed.Labels, c.Labels) << words;
+        EXPECT_EQ(parsed.Formats.Csv, c.Csv) << words;
+        EXPECT_EQ(parsed.Formats.Xlsx, c.Xlsx) << words;
+        EXPECT_EQ(parsed.Formats.Sav, c.Sav) << words;
+        EXPECT_EQ(parsed.Inputs, (std::vector<std::string>{"A", "B"})) << words;
+    }
+    // In a plain run too, the tables' formats and the names left out.
+    const batch::TArguments plain = Parse({"--format=sav", "--codes-only", "a", "b", "c"});
+    EXPECT_EQ(plain.Mode, batch::TMode::Reports);
+    EXPECT_FALSE(plain.Formats.Csv);
+    EXPECT_TRUE(plain.Formats.Sav);
+    EXPECT_TRUE(plain.CodesOnly);
+}
+
 TEST(Arguments, UsageErrors) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{}, "missing INPUT"},
@@ -55,6 +111,25 @@ TEST(Arguments, UsageErrors) {
         {{"a", "-o"}, "option requires an argument -- 'o'"},
         {{"a", "--output"}, "option '--output' requires an argument"},
         {{"-o", "", "a"}, "the output folder name is empty"},
+        {{"--compare", "a"}, "--compare takes two INPUTs, not 1"},
+        {{"--compare", "a", "b", "c"}, "--compare takes two INPUTs, not 3"},
+        {{"--retest", "a"}, "--retest takes two INPUTs, not 1"},
+        {{"--retest", "a", "b", "c"}, "--retest takes two INPUTs, not 3"},
+        {{"--compare"}, "missing INPUT"},
+        {{"--compare", "--retest", "a", "b"}, "--compare and --retest cannot be given together"},
+        {{"--retest", "a", "b", "--compare"}, "--compare and --retest cannot be given together"},
+        {{"--compare", "--labels=A", "a", "b"}, "invalid labels 'A'"},
+        {{"--compare", "--labels=A,", "a", "b"}, "invalid labels 'A,'"},
+        {{"--retest", "--labels=,B", "a", "b"}, "invalid labels ',B'"},
+        {{"--compare", "--labels=", "a", "b"}, "invalid labels ''"},
+        {{"--compare", "--labels=A,B,C", "a", "b"}, "invalid labels 'A,B,C'"},
+        {{"a", "b", "--compare", "--labels"}, "option '--labels' requires an argument"},
+        {{"--labels=A,B", "a", "b"}, "--labels names the groups"},
+        {{"--format=pdf", "a"}, "invalid format 'pdf'"},
+        {{"--format=", "a"}, "invalid format ''"},
+        {{"--format=csv,", "a"}, "invalid format ''"},
+        {{"--format=CSV", "a"}, "invalid format 'CSV'"},
+        {{"a", "--format"}, "option '--format' requires an argument"},
     };
     for (const auto& [words, message] : cases) {
         try {

@@ -1,28 +1,23 @@
 // The program milman-report run as a user runs it: no display, files compared
 // byte for byte with the program's Save, tables read back and checked against
 // the records, GIF files decoded by giflib.
-#include "analysis/Csv.h"
 #include "analysis/ScoreNames.h"
 #include "platform/TextEncoding.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
 #include "report/WindowReport.h"
 #include "tests/gif/GifDecode.h"
+#include "tests/tools/ToolSupport.h"
 
 #include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <pty.h>
 #include <random>
@@ -31,20 +26,17 @@
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using toolsupport::ParseCsv;
+using toolsupport::PdfText;
+using toolsupport::RandomProfile;
+using toolsupport::ReadAll;
+using toolsupport::RecordText;
+using toolsupport::RunTool;
+using toolsupport::TRun;
+using toolsupport::WriteAll;
+using Tool = toolsupport::TToolTest;
 
 // Every file below `folder`, by relative path, with its bytes.
 std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
@@ -55,95 +47,6 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
         }
     }
     return files;
-}
-
-// A record file: the sample with this line 1 (UTF-8) and these scores, in the
-// fixed columns that Open reads.
-std::string RecordText(const std::string& line1, const profile::TMotivationalProfile& p) {
-    profile::TRecordLines lines = profile::SampleRecord();
-    lines[1] = platform::Utf8ToCp1251(line1);
-    using profile::TProfilePart;
-    const auto part = [&p](TProfilePart which) { return profile::ProfilePart(p, which); };
-    for (std::size_t k = 0; k < static_cast<std::size_t>(profile::kScaleCount); ++k) {
-        char fields[64];
-        std::snprintf(fields, sizeof fields, "   %3d   %3d   %3d   %3d",
-                      part(TProfilePart::GeneralIdeal)[k], part(TProfilePart::GeneralReal)[k],
-                      part(TProfilePart::WorkIdeal)[k], part(TProfilePart::WorkReal)[k]);
-        lines[k + 8] = profile::ScaleLabels()[k] + fields;
-    }
-    const auto e = part(TProfilePart::Emotional);
-    char emotional[64];
-    std::snprintf(emotional, sizeof emotional, "%4d%4d%4d%4d", e[0], e[1], e[2], e[3]);
-    lines[18] = emotional;
-    return profile::JoinRecordText(lines);
-}
-
-profile::TMotivationalProfile RandomProfile(std::mt19937& random) {
-    std::uniform_int_distribution<int> score(0, 13);
-    profile::TMotivationalProfile p{};
-    for (auto& s : p) {
-        s = score(random);
-    }
-    return p;
-}
-
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs the program in `folder` with no display: DISPLAY and WAYLAND_DISPLAY
-// unset, plus `extraEnvironment` ("NAME=value").
-TRun RunTool(const fs::path& folder, const std::vector<std::string>& arguments,
-             const std::vector<std::string>& extraEnvironment = {}) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            environment.push_back(entry);
-        }
-    }
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<std::string> words = {MILMAN_REPORT_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size());
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(environment.size());
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    const fs::path outPath = folder / ".run-stdout";
-    const fs::path errPath = folder / ".run-stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) {
-            ::_exit(127);
-        }
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    TRun run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = ReadAll(outPath);
-    run.Err = ReadAll(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return run;
 }
 
 // Runs the program with its standard streams on a terminal; returns what the
@@ -181,56 +84,6 @@ std::string RunOnTerminal(const fs::path& folder, const std::vector<std::string>
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
     return shown;
 }
-
-// RFC 4180 rows of a table (after its byte-order mark).
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    EXPECT_EQ(text.substr(0, 3), analysis::kUtf8Bom);
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 3; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(std::move(field));
-            field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            rows.back().push_back(std::move(field));
-            field.clear();
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    EXPECT_TRUE(rows.back().empty() && field.empty()) << "the last row lacks its CR LF";
-    rows.pop_back();
-    return rows;
-}
-
-class Tool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("milman-report-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path folder;
-};
 
 const char* const kEndings[] = {".An.rtf", ".Ож.gif", ".Pa.gif", ".ЭП.gif"};
 
@@ -544,19 +397,6 @@ TEST_F(Tool, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(piped.Status, 0);
     EXPECT_EQ(piped.Err, "");
     EXPECT_TRUE(fs::exists(folder / "Results/r2.An.rtf"));
-}
-
-// The text of a PDF file as pdftotext reads it; empty when it cannot.
-std::string PdfText(const fs::path& pdf) {
-    std::string out;
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' - 2>/dev/null";
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    std::size_t n = 0;
-    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
 }
 
 TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {

@@ -92,8 +92,10 @@ void ReportUndefined(std::FILE* messages, const std::string& table,
         }
     }
     for (const auto& [reason, names] : scoresByReason) {
-        Print(messages,
-              "milman-report: " + table + ": figures left empty for " + names + ": " + reason);
+        std::string line = "milman-report: " + table;
+        line += ": figures left empty for " + names;
+        line += ": " + reason;
+        Print(messages, line);
     }
 }
 

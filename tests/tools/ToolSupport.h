@@ -1,0 +1,61 @@
+// What the tests of milman-report share: records written as the program reads
+// them, the program run as a user runs it, and its tables and pages read back.
+#pragma once
+
+#include "record/Record.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace toolsupport {
+
+using testsupport::ReadAll;
+
+// Writes `bytes` to `path`, creating its folders.
+void WriteAll(const std::filesystem::path& path, const std::string& bytes);
+
+// A record file: the sample with this line 1 (UTF-8) and these scores, in the
+// fixed columns that Open reads.
+std::string RecordText(const std::string& line1, const profile::TMotivationalProfile& p);
+
+// Every score drawn from 0..13.
+profile::TMotivationalProfile RandomProfile(std::mt19937& random);
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the program in `folder` with no display: DISPLAY and WAYLAND_DISPLAY
+// unset, plus `extraEnvironment` ("NAME=value").
+TRun RunTool(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& extraEnvironment = {});
+
+// RFC 4180 rows of a table (after its byte-order mark).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
+
+// The text of a PDF file as pdftotext reads it; empty when it cannot.
+std::string PdfText(const std::filesystem::path& pdf);
+
+// Whether a program of this name is on the PATH.
+bool ProgramExists(const std::string& name);
+
+// `text` as one word of a shell command line.
+std::string ShellQuote(const std::string& text);
+
+// Runs a shell command; returns its exit status and its standard output.
+TRun RunShell(const std::string& command);
+
+// Each test in a fresh temporary folder, removed afterwards.
+class TToolTest : public ::testing::Test {
+protected:
+    testsupport::TTempFolder temporary_;
+    const std::filesystem::path& folder = temporary_.Path();
+};
+
+} // namespace toolsupport
