@@ -161,11 +161,9 @@ void PaintComparePage(QPainter& painter, QRectF page, const TComparePage& conten
     }
     const std::size_t nA = c.Scores[0].NA;
     const std::size_t nB = c.Scores[0].NB;
-    const QStringList heading = {QStringLiteral("A: %1, n = %2     B: %3, n = %4")
-                                     .arg(content.LabelA)
-                                     .arg(nA)
-                                     .arg(content.LabelB)
-                                     .arg(nB)};
+    const QStringList heading = {
+        QStringLiteral("A: %1, n = %2     B: %3, n = %4")
+            .arg(content.LabelA, QString::number(nA), content.LabelB, QString::number(nB))};
     const QStringList key = {
         QStringLiteral("A: сплошные линии, закрашенные маркеры, столбцы слева."),
         QStringLiteral("B: штриховые линии, полые маркеры, заштрихованные столбцы справа."),
@@ -208,9 +206,9 @@ void PaintRetestPage(QPainter& painter, QRectF page, const TRetestPage& content)
                               PValue(c.PHolm[i]), PValue(c.WilcoxonPHolm[i])});
         table.Marked.push_back(marked);
     }
-    const QStringList heading = {QStringLiteral("Сессия 1: %1     Сессия 2: %2     пар по коду: %3")
-                                     .arg(content.Label1, content.Label2)
-                                     .arg(c.Scores[0].NPairs)};
+    const QStringList heading = {
+        QStringLiteral("Сессия 1: %1     Сессия 2: %2     пар по коду: %3")
+            .arg(content.Label1, content.Label2, QString::number(c.Scores[0].NPairs))};
     const QStringList key = {
         QStringLiteral("Сессия 1: сплошные линии, закрашенные маркеры, столбцы слева."),
         QStringLiteral("Сессия 2: штриховые линии, полые маркеры, заштрихованные столбцы справа."),

@@ -1,0 +1,847 @@
+// The runs that compare, as a user runs them: two groups (--compare) and two
+// sessions of the same respondents paired by code (--retest). Their tables
+// hold the figures of the statistics for the same records, name the groups as
+// asked, leave undefined figures empty, keep names that look like formulas as
+// text and, with --codes-only, hold no name or path; the tables of the study
+// pages stay readable.
+#include "analysis/Csv.h"
+#include "analysis/Groups.h"
+#include "analysis/ScoreNames.h"
+#include "tests/tools/ToolSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using toolsupport::ParseCsv;
+using toolsupport::PdfText;
+using toolsupport::ProgramExists;
+using toolsupport::RandomProfile;
+using toolsupport::ReadAll;
+using toolsupport::RecordText;
+using toolsupport::RunShell;
+using toolsupport::RunTool;
+using toolsupport::ShellQuote;
+using toolsupport::TRun;
+using toolsupport::WriteAll;
+
+using TRows = std::vector<std::vector<std::string>>;
+using TProfile = profile::TMotivationalProfile;
+using TFigures = std::vector<std::optional<double>>;
+
+constexpr std::size_t kScores = profile::kProfileSize;
+
+// Line 1 of a record with this code and name.
+std::string Line1(const std::string& code, const std::string& name) {
+    return "Код: " + code + "  Имя: " + name + "  Дата ПФО: 14.03.2024 10:15:00";
+}
+
+struct TRecord {
+    std::string Path; // under the test's folder
+    std::string Code;
+    std::string Name;
+    TProfile Profile{};
+};
+
+void WriteRecords(const fs::path& folder, const std::vector<TRecord>& records) {
+    for (const TRecord& r : records) {
+        WriteAll(folder / r.Path, RecordText(Line1(r.Code, r.Name), r.Profile));
+    }
+}
+
+// The records as the statistics see them: code and scores.
+std::vector<analysis::TRespondent> Respondents(const std::vector<TRecord>& records) {
+    std::vector<analysis::TRespondent> respondents(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        respondents[i].Id.Code = records[i].Code;
+        respondents[i].Profile = records[i].Profile;
+    }
+    return respondents;
+}
+
+// A table cell read as a number: the whole cell, whatever the locale.
+std::optional<double> Number(const std::string& cell) {
+    double value = 0;
+    const char* end = cell.data() + cell.size();
+    const auto [ptr, error] = std::from_chars(cell.data(), end, value);
+    if (cell.empty() || error != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::size_t Column(const std::vector<std::string>& header, const std::string& name) {
+    const auto it = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(it, header.end()) << name << " in " << ::testing::PrintToString(header);
+    return static_cast<std::size_t>(it - header.begin());
+}
+
+// A table of one row per score: `header` exactly, the scores in order, and
+// each figure the very double `figures` gives (an empty cell where it is
+// undefined).
+void ExpectScoreTable(const TRows& rows, const std::vector<std::string>& header,
+                      const std::function<TFigures(std::size_t)>& figures) {
+    ASSERT_EQ(rows.size(), kScores + 1);
+    EXPECT_EQ(rows[0], header);
+    for (std::size_t i = 0; i < kScores; ++i) {
+        const std::vector<std::string>& row = rows[i + 1];
+        const std::string& score = analysis::ScoreColumnNames()[i];
+        ASSERT_EQ(row.size(), header.size()) << score;
+        EXPECT_EQ(row[0], score);
+        const TFigures expected = figures(i);
+        ASSERT_EQ(expected.size() + 1, header.size());
+        for (std::size_t j = 0; j < expected.size(); ++j) {
+            const std::string& cell = row[j + 1];
+            if (!expected[j]) {
+                EXPECT_EQ(cell, "") << score << " " << header[j + 1];
+            } else {
+                EXPECT_EQ(Number(cell), expected[j])
+                    << score << " " << header[j + 1] << " '" << cell << "'";
+            }
+        }
+    }
+}
+
+const std::vector<std::string> kCompareHeader = {
+    "score", "n_a",         "mean_a",       "sd_a",    "n_b",      "mean_b",  "sd_b",
+    "diff",  "diff_ci_low", "diff_ci_high", "welch_t", "welch_df", "welch_p", "welch_p_holm",
+    "mw_u",  "mw_p",        "mw_p_holm",    "cohen_d", "hedges_g"};
+
+void ExpectCompareTable(const TRows& rows, const analysis::TGroupComparisons& c) {
+    ExpectScoreTable(rows, kCompareHeader, [&c](std::size_t i) {
+        const analysis::TGroupComparison& s = c.Scores[i];
+        return TFigures{static_cast<double>(s.NA),
+                        s.MeanA,
+                        s.SdA,
+                        static_cast<double>(s.NB),
+                        s.MeanB,
+                        s.SdB,
+                        s.Diff,
+                        s.DiffCiLow,
+                        s.DiffCiHigh,
+                        s.WelchT,
+                        s.WelchDf,
+                        s.WelchP,
+                        c.WelchPHolm[i],
+                        s.MwU,
+                        s.MwP,
+                        c.MwPHolm[i],
+                        s.CohenD,
+                        s.HedgesG};
+    });
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream input(text);
+    for (std::string line; std::getline(input, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Every regular file below `folder`, by relative path.
+std::set<std::string> FilesBelow(const fs::path& folder) {
+    std::set<std::string> files;
+    if (!fs::exists(folder)) {
+        return files;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.insert(entry.path().lexically_relative(folder).string());
+        }
+    }
+    return files;
+}
+
+// A python3 that has openpyxl, to read workbooks back.
+std::optional<std::string> OpenpyxlPython() {
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        if (RunShell(std::string(python) + " -c 'import openpyxl' >/dev/null 2>&1").Status == 0) {
+            return std::string(python);
+        }
+    }
+    return std::nullopt;
+}
+
+// What read_xlsx.py prints of a workbook, one fact a line: "sheet<TAB>name",
+// and per cell that is not empty
+// "cell<TAB>A1<TAB>type<TAB>weight<TAB>format<TAB>repr(value)".
+std::vector<std::string> XlsxFacts(const std::string& python, const fs::path& workbook,
+                                   const std::string& kind) {
+    const TRun run =
+        RunShell(python + " " + ShellQuote(READ_XLSX_SCRIPT) + " " + ShellQuote(workbook.string()));
+    EXPECT_EQ(run.Status, 0) << workbook;
+    std::vector<std::string> facts;
+    for (const std::string& line : Lines(run.Out)) {
+        if (line.rfind(kind + "\t", 0) == 0) {
+            facts.push_back(line);
+        }
+    }
+    return facts;
+}
+
+// The cases of an SPSS file as pspp-convert writes them to CSV, as rows.
+TRows SavRows(const fs::path& sav) {
+    const fs::path csv = fs::path(sav).replace_extension(".sav.csv");
+    const TRun run = RunShell("pspp-convert " + ShellQuote(sav.string()) + " " +
+                              ShellQuote(csv.string()) + " 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    std::string text = ReadAll(csv);
+    fs::remove(csv);
+    // Into the form the tables' reader takes: a byte-order mark, CR LF.
+    std::string normalised(analysis::kUtf8Bom);
+    for (char c : text) {
+        normalised += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return ParseCsv(normalised);
+}
+
+std::string Joined(const TRows& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+        for (const std::string& cell : row) {
+            text += cell + "\t";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+class Study : public toolsupport::TToolTest {
+protected:
+    TRun Run(const std::vector<std::string>& arguments) { return RunTool(folder, arguments); }
+    TRows Csv(const std::string& relative) { return ParseCsv(ReadAll(folder / relative)); }
+};
+
+TEST_F(Study, CompareTableHoldsTheStatisticsOfBothGroupsUnderTheirLabels) {
+    std::mt19937 random(41);
+    std::vector<TRecord> a;
+    std::vector<TRecord> b;
+    a.reserve(7);
+    b.reserve(5);
+    for (int i = 0; i < 7; ++i) {
+        a.push_back({"teachers/r" + std::to_string(i) + ".Result", "A" + std::to_string(i),
+                     "Учитель " + std::to_string(i), RandomProfile(random)});
+    }
+    for (int i = 0; i < 5; ++i) {
+        b.push_back({"managers/sub/r" + std::to_string(i) + ".Result", "B" + std::to_string(i),
+                     "Менеджер " + std::to_string(i), RandomProfile(random)});
+    }
+    WriteRecords(folder, a);
+    WriteRecords(folder, b);
+
+    const TRun run = Run({"--compare", "-o", "out", "teachers/", "managers"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    ExpectCompareTable(Csv("out/compare.csv"),
+                       analysis::CompareAllScores(Respondents(a), Respondents(b)));
+
+    const TRun labelled =
+        Run({"--compare", "--labels=Учителя,=Менеджеры", "-o", "out2", "teachers", "managers"});
+    ASSERT_EQ(labelled.Status, 0) << labelled.Err;
+    EXPECT_EQ(ReadAll(folder / "out2/compare.csv"), ReadAll(folder / "out/compare.csv"));
+
+    // Each group's records under its label, in input order, with their scores.
+    struct TLabels {
+        const char* Out;
+        std::string A, B;
+    };
+    for (const TLabels& labels :
+         {TLabels{"out", "teachers", "managers"}, TLabels{"out2", "Учителя", "'=Менеджеры"}}) {
+        const TRows scores = Csv(std::string(labels.Out) + "/scores.csv");
+        ASSERT_EQ(scores.size(), a.size() + b.size() + 1) << labels.Out;
+        EXPECT_EQ(scores[0][0], "group");
+        const std::size_t code = Column(scores[0], "code");
+        const std::size_t first = Column(scores[0], analysis::ScoreColumnNames()[0]);
+        for (std::size_t r = 0; r < a.size() + b.size(); ++r) {
+            const bool inA = r < a.size();
+            const TRecord& record = inA ? a[r] : b[r - a.size()];
+            const std::vector<std::string>& row = scores[r + 1];
+            ASSERT_EQ(row.size(), first + kScores);
+            EXPECT_EQ(row[0], inA ? labels.A : labels.B) << labels.Out << " row " << r;
+            EXPECT_EQ(row[code], record.Code) << labels.Out;
+            for (std::size_t i = 0; i < kScores; ++i) {
+                EXPECT_EQ(row[first + i], std::to_string(record.Profile[i])) << record.Code;
+            }
+        }
+        const TRows summary = Csv(std::string(labels.Out) + "/summary.csv");
+        ASSERT_EQ(summary.size(), 2 * kScores + 1);
+        EXPECT_EQ(summary[0][0], "group");
+        for (std::size_t r = 0; r < 2 * kScores; ++r) {
+            EXPECT_EQ(summary[r + 1][0], r < kScores ? labels.A : labels.B) << r;
+            EXPECT_EQ(summary[r + 1][2], r < kScores ? "7" : "5") << r;
+        }
+    }
+}
+
+TEST_F(Study, UndefinedFiguresAreEmptyCellsAndTheirReasonIsToldOnce) {
+    std::vector<TRecord> a;
+    for (int k = 0; k < 4; ++k) {
+        TRecord r{"a/r" + std::to_string(k) + ".Result", std::to_string(k), "N", {}};
+        for (std::size_t i = 0; i < kScores; ++i) {
+            r.Profile[i] = static_cast<int>((i + 3 * static_cast<std::size_t>(k)) % 14);
+        }
+        a.push_back(r);
+    }
+    std::mt19937 random(8);
+    const std::vector<TRecord> b = {{"b/only.Result", "9", "N", RandomProfile(random)}};
+    WriteRecords(folder, a);
+    WriteRecords(folder, b);
+
+    const TRun run = Run({"--compare", "-o", "out", "a", "b"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const TRows compare = Csv("out/compare.csv");
+    ExpectCompareTable(compare, analysis::CompareAllScores(Respondents(a), Respondents(b)));
+    ASSERT_EQ(compare.size(), kScores + 1);
+    for (const char* column : {"sd_b", "welch_t", "welch_df", "welch_p", "welch_p_holm"}) {
+        const std::size_t j = Column(compare[0], column);
+        for (std::size_t r = 1; r < compare.size(); ++r) {
+            EXPECT_EQ(compare[r][j], "") << column << " " << compare[r][0];
+        }
+    }
+    // No table spells an undefined figure as a number of its own.
+    for (const char* table : {"out/compare.csv", "out/summary.csv", "out/scores.csv"}) {
+        for (const auto& row : Csv(table)) {
+            for (const std::string& cell : row) {
+                const std::optional<double> value = Number(cell);
+                EXPECT_TRUE(!value || std::isfinite(*value)) << table << ": " << cell;
+                EXPECT_FALSE(Contains(cell, "nan") || Contains(cell, "inf"))
+                    << table << ": " << cell;
+            }
+        }
+    }
+
+    // One line: every score, each once, and the reason.
+    const std::vector<std::string> lines = Lines(run.Err);
+    ASSERT_EQ(lines.size(), 1u) << run.Err;
+    const std::string prefix = "milman-report: compare table: figures left empty for ";
+    ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+    std::string names;
+    for (const std::string& name : analysis::ScoreColumnNames()) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    EXPECT_EQ(lines[0].substr(prefix.size()), names + ": group B has fewer than 2 records");
+}
+
+TEST_F(Study, RetestPairsByCodeAndTellsTheUnpairedAndTheDuplicated) {
+    std::mt19937 random(17);
+    std::vector<TRecord> first;
+    std::vector<TRecord> second;
+    for (int i = 1; i <= 6; ++i) {
+        first.push_back({"may/p" + std::to_string(i) + ".Result", std::to_string(100 + i),
+                         "Имя " + std::to_string(i), RandomProfile(random)});
+    }
+    first.push_back({"may/solo.Result", "107", "Один", RandomProfile(random)});
+    first.push_back({"may/twin1.Result", "109", "Близнец", RandomProfile(random)});
+    first.push_back({"may/twin2.Result", "109", "Близнец", RandomProfile(random)});
+    // Session 2 in another file order than session 1: pairs go by code.
+    second.push_back({"june/anon.Result", "", "", RandomProfile(random)});
+    second.push_back({"june/late.Result", "108", "Поздний", RandomProfile(random)});
+    second.push_back({"june/twin.Result", "109", "Близнец", RandomProfile(random)});
+    for (int i = 1; i <= 6; ++i) {
+        second.push_back({"june/x" + std::to_string(i) + ".Result", std::to_string(107 - i),
+                          "Имя " + std::to_string(7 - i), RandomProfile(random)});
+    }
+    WriteRecords(folder, first);
+    WriteRecords(folder, second);
+    WriteAll(folder / "june/anon.Result", RecordText("no identification", second[0].Profile));
+
+    const TRun run = Run({"--retest", "-o", "out", "may", "june"});
+    EXPECT_EQ(run.Status, 1);
+    const std::vector<std::string> lines = Lines(run.Err);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return Contains(line, "code 109") &&
+                                       Contains(line, "may/twin1.Result") &&
+                                       Contains(line, "may/twin2.Result");
+                            }),
+              1)
+        << run.Err;
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(Contains(line, "june/twin.Result")) << "not a duplicate: " << line;
+    }
+
+    const TRows unpaired = Csv("out/retest_unpaired.csv");
+    EXPECT_EQ(unpaired, (TRows{{"session", "file", "code"},
+                               {"1", "may/solo.Result", "107"},
+                               {"2", "june/anon.Result", ""},
+                               {"2", "june/late.Result", "108"},
+                               {"2", "june/twin.Result", "109"}}));
+
+    // Pair k: may/p(k+1) and june/x(6-k).
+    const auto partner = [&second](std::size_t k) -> const TRecord& { return second[8 - k]; };
+    const TRows changes = Csv("out/changes.csv");
+    ASSERT_EQ(changes.size(), 7u);
+    std::vector<std::string> header = {"code", "name", "file_1", "file_2", "tested_1", "tested_2"};
+    const auto& names = analysis::ScoreColumnNames();
+    header.insert(header.end(), names.begin(), names.end());
+    EXPECT_EQ(changes[0], header);
+    const TRows scores = Csv("out/scores.csv");
+    ASSERT_EQ(scores.size(), 7u);
+    const std::size_t firstScore = Column(scores[0], names[0] + "_1");
+    EXPECT_EQ(scores[0][firstScore + 1], names[0] + "_2");
+    for (std::size_t k = 0; k < 6; ++k) {
+        const TRecord& one = first[k];
+        const TRecord& two = partner(k);
+        ASSERT_EQ(one.Code, two.Code);
+        const std::vector<std::string>& row = changes[k + 1];
+        ASSERT_EQ(row.size(), header.size());
+        EXPECT_EQ(row[0], one.Code);
+        EXPECT_EQ(row[2], one.Path);
+        EXPECT_EQ(row[3], two.Path);
+        const std::vector<std::string>& both = scores[k + 1];
+        ASSERT_EQ(both.size(), firstScore + 2 * kScores);
+        EXPECT_EQ(both[0], one.Code);
+        for (std::size_t i = 0; i < kScores; ++i) {
+            EXPECT_EQ(row[6 + i], std::to_string(two.Profile[i] - one.Profile[i]))
+                << one.Code << " " << names[i];
+            EXPECT_EQ(both[firstScore + 2 * i], std::to_string(one.Profile[i])) << one.Code;
+            EXPECT_EQ(both[firstScore + 2 * i + 1], std::to_string(two.Profile[i])) << one.Code;
+        }
+    }
+
+    const auto respondents1 = Respondents(first);
+    const auto respondents2 = Respondents(second);
+    const analysis::TPairing pairing = analysis::PairByCode(respondents1, respondents2);
+    ASSERT_EQ(pairing.Pairs.size(), 6u);
+    const analysis::TPairedComparisons c =
+        analysis::CompareAllPairs(respondents1, respondents2, pairing);
+    ExpectScoreTable(Csv("out/retest.csv"),
+                     {"score", "n_pairs", "mean_1", "mean_2", "mean_diff", "sd_diff", "diff_ci_low",
+                      "diff_ci_high", "t", "df", "p", "p_holm", "wilcoxon_v", "wilcoxon_p",
+                      "wilcoxon_p_holm", "d_z"},
+                     [&c](std::size_t i) {
+                         const analysis::TPairedComparison& s = c.Scores[i];
+                         EXPECT_EQ(s.NPairs, 6u);
+                         return TFigures{static_cast<double>(s.NPairs),
+                                         s.Mean1,
+                                         s.Mean2,
+                                         s.MeanDiff,
+                                         s.SdDiff,
+                                         s.DiffCiLow,
+                                         s.DiffCiHigh,
+                                         s.T,
+                                         s.Df,
+                                         s.P,
+                                         c.PHolm[i],
+                                         s.WilcoxonV,
+                                         s.WilcoxonP,
+                                         c.WilcoxonPHolm[i],
+                                         s.Dz};
+                     });
+}
+
+// The three kinds of run, each on the folders s1 and s2.
+struct TMode {
+    const char* Name;
+    std::vector<std::string> Arguments;
+};
+const TMode kModes[] = {
+    {"plain", {"s1"}},
+    {"compare", {"--compare", "s1", "s2"}},
+    {"retest", {"--retest", "s1", "s2"}},
+};
+
+std::vector<std::string> With(std::vector<std::string> words,
+                              const std::vector<std::string>& more) {
+    words.insert(words.begin(), more.begin(), more.end());
+    return words;
+}
+
+TEST_F(Study, AFormulaAsANameStaysTextInEveryFormat) {
+    const std::string formula = "=HYPERLINK(\"x\")";
+    std::mt19937 random(23);
+    for (const char* session : {"s1", "s2"}) {
+        WriteRecords(folder / session, {{"a.Result", "1", formula, RandomProfile(random)},
+                                        {"b.Result", "2", "Обычное Имя", RandomProfile(random)}});
+    }
+    const std::optional<std::string> python = OpenpyxlPython();
+    const bool pspp = ProgramExists("pspp-convert");
+
+    for (const TMode& mode : kModes) {
+        const std::string out = std::string("out-") + mode.Name;
+        const TRun run = Run(With(mode.Arguments, {"--format=csv,xlsx,sav", "-o", out}));
+        ASSERT_EQ(run.Status, 0) << mode.Name << ": " << run.Err;
+
+        const bool plain = std::string(mode.Name) == "plain";
+        const bool compare = std::string(mode.Name) == "compare";
+        // Compare has the name in both groups, the others once.
+        const std::size_t rows = compare ? 2 : 1;
+        const TRows scores = Csv(out + "/scores.csv");
+        const std::size_t name = Column(scores[0], "name");
+        EXPECT_EQ(std::count_if(scores.begin(), scores.end(),
+                                [&](const auto& row) { return row[name] == "'" + formula; }),
+                  rows)
+            << mode.Name << ": " << Joined(scores);
+
+        if (python) {
+            std::size_t found = 0;
+            for (const std::string& cell :
+                 XlsxFacts(*python, folder / out / "scores.xlsx", "cell")) {
+                EXPECT_EQ(cell.find("\tf\t"), std::string::npos) << mode.Name << ": " << cell;
+                if (cell.size() > formula.size() &&
+                    cell.compare(cell.size() - formula.size() - 3, std::string::npos,
+                                 "\t'" + formula + "'") == 0) {
+                    EXPECT_EQ(cell.substr(cell.find('\t', 5) + 1, 2), "s\t")
+                        << mode.Name << ": " << cell;
+                    ++found;
+                }
+            }
+            EXPECT_EQ(found, rows) << mode.Name;
+            // The workbook also holds the summary and, in a study, its comparison.
+            std::vector<std::string> sheets = {"sheet\tБаллы", "sheet\tСводка"};
+            if (!plain) {
+                sheets.emplace_back(compare ? "sheet\tСравнение" : "sheet\tПовтор");
+            }
+            EXPECT_EQ(XlsxFacts(*python, folder / out / "scores.xlsx", "sheet"), sheets)
+                << mode.Name;
+        }
+        if (pspp) {
+            const TRows cases = SavRows(folder / out / "scores.sav");
+            const std::size_t column = Column(cases[0], "name");
+            EXPECT_EQ(std::count_if(cases.begin(), cases.end(),
+                                    [&](const auto& row) { return row[column] == formula; }),
+                      rows)
+                << mode.Name << ": " << Joined(cases);
+        }
+    }
+    if (!python || !pspp) {
+        GTEST_SKIP() << "workbooks or SPSS files not read back: "
+                     << (python ? "" : "no python3 with openpyxl ")
+                     << (pspp ? "" : "no pspp-convert");
+    }
+}
+
+TEST_F(Study, CodesOnlyLeavesNamesAndPathsOutOfEveryTableAndPage) {
+    // The fifth record has no partner, for the table of the unpaired.
+    const std::vector<std::string> names = {"Пржевальская Юлиана", "Щукин-Ёлкин Фёдор",
+                                            "Цыбульская Жанна", "Эйзенштейн Ъ.", "Одиночкина Ыа"};
+    const std::vector<std::string> codes = {"K7731", "K7732", "K7733", "K7734"};
+    std::mt19937 random(29);
+    for (const char* session : {"s1", "s2"}) {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            WriteRecords(folder / session / "folder_qz",
+                         {{"rec_qz" + std::to_string(i) + ".Result", codes[i], names[i],
+                           RandomProfile(random)}});
+        }
+    }
+    WriteRecords(folder / "s2", {{"rec_qz9.Result", "K7739", names[4], RandomProfile(random)}});
+
+    const std::optional<std::string> python = OpenpyxlPython();
+    const bool pspp = ProgramExists("pspp-convert");
+    const bool pdf = ProgramExists("pdftotext");
+    // What a file shows a reader, or nothing when no program here reads it.
+    const auto shown = [&](const fs::path& path) -> std::optional<std::string> {
+        const std::string ending = path.extension().string();
+        if (ending == ".csv") {
+            return ReadAll(path);
+        }
+        if (ending == ".xlsx" && python) {
+            std::string text;
+            for (const std::string& cell : XlsxFacts(*python, path, "cell")) {
+                text += cell + "\n";
+            }
+            return text;
+        }
+        if (ending == ".sav" && pspp) {
+            return Joined(SavRows(path));
+        }
+        if (ending == ".pdf" && pdf) {
+            return PdfText(path);
+        }
+        return std::nullopt;
+    };
+
+    for (const TMode& mode : kModes) {
+        const bool plain = std::string(mode.Name) == "plain";
+        const std::vector<std::string> labels =
+            plain ? std::vector<std::string>{} : std::vector<std::string>{"--labels=Один,Два"};
+        const std::string out = std::string("coded-") + mode.Name;
+        const TRun full = Run(
+            With(With(mode.Arguments, labels), {"--pdf", "--format=csv,xlsx,sav", "-o", "full"}));
+        const TRun coded = Run(With(With(mode.Arguments, labels),
+                                    {"--codes-only", "--pdf", "--format=csv,xlsx,sav", "-o", out}));
+        EXPECT_EQ(full.Status, 0) << mode.Name << ": " << full.Err;
+        EXPECT_EQ(coded.Status, 0) << mode.Name << ": " << coded.Err;
+        // Without --codes-only the names are there to be left out.
+        EXPECT_TRUE(Contains(ReadAll(folder / "full/scores.csv"), names[1])) << mode.Name;
+        fs::remove_all(folder / "full");
+
+        // A plain run also writes each record's own report, which names the
+        // respondent: only its tables and the group page are checked.
+        std::set<std::string> files = FilesBelow(folder / out);
+        if (plain) {
+            files = {"scores.csv", "scores.xlsx", "scores.sav", "summary.csv", "group.pdf"};
+        }
+        ASSERT_EQ(files.count(plain ? "group.pdf" : std::string(mode.Name) + ".pdf"), 1u)
+            << mode.Name << ": " << ::testing::PrintToString(files);
+        for (const std::string& file : files) {
+            ASSERT_TRUE(fs::is_regular_file(folder / out / file)) << mode.Name << ": " << file;
+            const std::optional<std::string> text = shown(folder / out / file);
+            if (!text) {
+                continue;
+            }
+            EXPECT_FALSE(text->empty()) << mode.Name << ": " << file;
+            for (const std::string& name : names) {
+                const std::string surname = name.substr(0, name.find(' '));
+                EXPECT_FALSE(Contains(*text, surname))
+                    << mode.Name << ": " << file << ": " << surname;
+            }
+            for (const char* path : {".Result", "rec_qz", "folder_qz", "s1/", "s2/"}) {
+                EXPECT_FALSE(Contains(*text, path)) << mode.Name << ": " << file << ": " << path;
+            }
+            if (file.rfind("scores.", 0) == 0) {
+                for (const std::string& code : codes) {
+                    EXPECT_TRUE(Contains(*text, code)) << mode.Name << ": " << file << ": " << code;
+                }
+            }
+        }
+        if (std::string(mode.Name) == "retest") {
+            EXPECT_EQ(Csv(out + "/retest_unpaired.csv"),
+                      (TRows{{"session", "code"}, {"2", "K7739"}}));
+        }
+    }
+    if (!python || !pspp || !pdf) {
+        GTEST_SKIP() << "not every file read back: " << (python ? "" : "no python3 with openpyxl ")
+                     << (pspp ? "" : "no pspp-convert ") << (pdf ? "" : "no pdftotext");
+    }
+}
+
+TEST_F(Study, AnInputWithoutRecordsWritesNothing) {
+    std::mt19937 random(31);
+    WriteRecords(folder, {{"full/a.Result", "1", "A", RandomProfile(random)},
+                          {"full/b.Result", "2", "B", RandomProfile(random)}});
+    fs::create_directories(folder / "empty/sub");
+    WriteAll(folder / "notes/readme.txt", "no records here");
+    WriteAll(folder / "broken/x.Result", "only\r\nthree\r\nlines\r\n");
+    struct TCase {
+        std::vector<std::string> Words;
+        std::string Empty; // the input named as holding no record
+    };
+    const TCase cases[] = {
+        {{"--compare", "full", "empty"}, "empty"},
+        {{"--compare", "notes", "full"}, "notes"},
+        {{"--retest", "full", "broken"}, "broken"},
+        {{"--retest", "empty", "full"}, "empty"},
+    };
+    for (const TCase& c : cases) {
+        fs::remove_all(folder / "out");
+        const TRun run = Run(With(c.Words, {"--pdf", "--format=csv,xlsx,sav", "-o", "out"}));
+        const std::string words = ::testing::PrintToString(c.Words);
+        EXPECT_EQ(run.Status, 1) << words;
+        EXPECT_TRUE(Contains(run.Err, "milman-report: " + c.Empty + ": no results records"))
+            << words << ": " << run.Err;
+        EXPECT_EQ(FilesBelow(folder / "out"), std::set<std::string>{}) << words;
+    }
+}
+
+TEST_F(Study, OnlyTheFormatsAskedForAreWritten) {
+    std::mt19937 random(37);
+    for (const char* session : {"s1", "s2"}) {
+        WriteRecords(folder / session, {{"a.Result", "1", "A", RandomProfile(random)},
+                                        {"b.Result", "2", "B", RandomProfile(random)}});
+    }
+    struct TCase {
+        std::vector<std::string> Words;
+        std::set<std::string> Files;
+    };
+    const TCase cases[] = {
+        {{"--compare", "--format=xlsx", "s1", "s2"},
+         {"compare.xlsx", "scores.xlsx", "summary.csv"}},
+        {{"--retest", "--format=xlsx", "s1", "s2"},
+         {"retest.xlsx", "scores.xlsx", "summary.csv", "changes.csv", "retest_unpaired.csv"}},
+        {{"--compare", "--format=sav,xlsx", "--pdf", "s1", "s2"},
+         {"compare.xlsx", "compare.sav", "scores.xlsx", "scores.sav", "summary.csv",
+          "compare.pdf"}},
+        {{"--retest", "s1", "s2"},
+         {"retest.csv", "scores.csv", "summary.csv", "changes.csv", "retest_unpaired.csv"}},
+    };
+    for (const TCase& c : cases) {
+        fs::remove_all(folder / "out");
+        const TRun run = Run(With(c.Words, {"-o", "out"}));
+        const std::string words = ::testing::PrintToString(c.Words);
+        EXPECT_EQ(run.Status, 0) << words << ": " << run.Err;
+        EXPECT_EQ(FilesBelow(folder / "out"), c.Files) << words;
+    }
+    fs::remove_all(folder / "out");
+    const TRun plain = Run({"--format=xlsx", "-o", "out", "s1"});
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    EXPECT_TRUE(fs::exists(folder / "out/scores.xlsx"));
+    EXPECT_FALSE(fs::exists(folder / "out/scores.csv"));
+}
+
+TEST_F(Study, LabelsAreShownAsGivenOnThePages) {
+    if (!ProgramExists("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    std::mt19937 random(47);
+    for (int i = 0; i < 4; ++i) {
+        const std::string code = std::to_string(i);
+        if (i < 3) {
+            WriteRecords(folder, {{"s1/r" + code + ".Result", code, "N", RandomProfile(random)}});
+        }
+        WriteRecords(folder, {{"s2/r" + code + ".Result", code, "N", RandomProfile(random)}});
+    }
+    struct TCase {
+        std::vector<std::string> Words;
+        std::string Page;
+        std::vector<std::string> Shown;
+    };
+    const TCase cases[] = {
+        {{"--compare", "s1", "s2"}, "compare.pdf", {"A: 100%2, n = 3", "B: 50%1, n = 4"}},
+        {{"--retest", "s1", "s2"},
+         "retest.pdf",
+         {"Сессия 1: 100%2", "Сессия 2: 50%1", "пар по коду: 3"}},
+    };
+    for (const TCase& c : cases) {
+        const TRun run = Run(With(c.Words, {"--pdf", "--labels=100%2,50%1", "-o", "out"}));
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::string text = PdfText(folder / "out" / c.Page);
+        for (const std::string& shown : c.Shown) {
+            EXPECT_TRUE(Contains(text, shown)) << c.Page << ": " << shown << "\n" << text;
+        }
+    }
+}
+
+// A word of a PDF page and its box, as pdftotext -bbox gives it.
+struct TWord {
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    std::string Text;
+};
+
+std::string Attribute(const std::string& tag, const std::string& name) {
+    const std::size_t start = tag.find(name + "=\"");
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t value = start + name.size() + 2;
+    return tag.substr(value, tag.find('"', value) - value);
+}
+
+std::vector<TWord> PdfWords(const fs::path& pdf) {
+    const TRun run = RunShell("pdftotext -bbox " + ShellQuote(pdf.string()) + " - 2>/dev/null");
+    EXPECT_EQ(run.Status, 0) << pdf;
+    std::vector<TWord> words;
+    std::size_t at = 0;
+    while ((at = run.Out.find("<word ", at)) != std::string::npos) {
+        const std::size_t close = run.Out.find('>', at);
+        const std::size_t end = run.Out.find("</word>", close);
+        const std::string tag = run.Out.substr(at, close - at);
+        TWord word;
+        word.XMin = Number(Attribute(tag, "xMin")).value_or(-1);
+        word.YMin = Number(Attribute(tag, "yMin")).value_or(-1);
+        word.XMax = Number(Attribute(tag, "xMax")).value_or(-1);
+        word.YMax = Number(Attribute(tag, "yMax")).value_or(-1);
+        word.Text = run.Out.substr(close + 1, end - close - 1);
+        words.push_back(word);
+        at = end;
+    }
+    return words;
+}
+
+// The words in lines, top to bottom, each line left to right: a word belongs
+// to a line when its middle lies within the line's first word's height.
+std::vector<std::vector<TWord>> PdfLines(std::vector<TWord> words) {
+    const auto middle = [](const TWord& w) { return (w.YMin + w.YMax) / 2; };
+    std::sort(words.begin(), words.end(),
+              [&](const TWord& l, const TWord& r) { return middle(l) < middle(r); });
+    std::vector<std::vector<TWord>> lines;
+    for (const TWord& word : words) {
+        if (lines.empty() || middle(word) > lines.back().front().YMax) {
+            lines.emplace_back();
+        }
+        lines.back().push_back(word);
+    }
+    for (auto& line : lines) {
+        std::sort(line.begin(), line.end(),
+                  [](const TWord& l, const TWord& r) { return l.XMin < r.XMin; });
+    }
+    return lines;
+}
+
+// "12", "-0.25", "5.667": a figure as the tables of the pages print it, with
+// at most three decimals.
+bool IsRoundedFigure(const std::string& word) {
+    static const std::regex kFigure("-?[0-9]+(\\.[0-9]{1,3})?");
+    return std::regex_match(word, kFigure);
+}
+
+TEST_F(Study, PageTablesShowEveryFigureApartAndRounded) {
+    if (!ProgramExists("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    // Three and four records: means, deviations and tests with endless decimals.
+    std::mt19937 random(43);
+    for (int i = 0; i < 4; ++i) {
+        const std::string code = std::to_string(i);
+        if (i < 3) {
+            WriteRecords(folder, {{"s1/r" + code + ".Result", code, "N", RandomProfile(random)}});
+        }
+        WriteRecords(folder, {{"s2/r" + code + ".Result", code, "N", RandomProfile(random)}});
+    }
+    struct TCase {
+        std::vector<std::string> Words;
+        std::string Page;
+    };
+    const TCase cases[] = {
+        {{"s1"}, "group.pdf"},
+        {{"--compare", "s1", "s2"}, "compare.pdf"},
+        {{"--retest", "s1", "s2"}, "retest.pdf"},
+    };
+    for (const TCase& c : cases) {
+        const std::string out = "out-" + c.Page;
+        const TRun run = Run(With(c.Words, {"--pdf", "-o", out}));
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const auto lines = PdfLines(PdfWords(folder / out / c.Page));
+        // The table: its header, led by "Шкала", and the 32 rows below it.
+        const auto header = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.front().Text == "Шкала";
+        });
+        ASSERT_NE(header, lines.end()) << c.Page;
+        ASSERT_GE(lines.end() - header, static_cast<std::ptrdiff_t>(kScores + 1)) << c.Page;
+        std::size_t figures = 0;
+        for (auto line = header; line != header + kScores + 1; ++line) {
+            std::string shown;
+            for (const TWord& word : *line) {
+                shown += word.Text + " ";
+            }
+            for (std::size_t k = 1; k < line->size(); ++k) {
+                EXPECT_GE((*line)[k].XMin, (*line)[k - 1].XMax)
+                    << c.Page << ": '" << (*line)[k - 1].Text << "' and '" << (*line)[k].Text
+                    << "' overlap in: " << shown;
+            }
+            for (const TWord& word : *line) {
+                if (word.Text.find_first_of("0123456789") == std::string::npos) {
+                    continue;
+                }
+                ++figures;
+                EXPECT_TRUE(IsRoundedFigure(word.Text))
+                    << c.Page << ": '" << word.Text << "' in: " << shown;
+            }
+        }
+        EXPECT_GE(figures, 4 * kScores) << c.Page;
+    }
+}
+
+} // namespace
