@@ -38,11 +38,6 @@ public:
     TReportPictures DrawMeans(const std::array<double, profile::kProfileSize>& means,
                               const QString& foot);
 
-    // The three chart models as last drawn: ChartOg, ChartPa and ChartE.
-    const chart::TChartModel& General() const { return og_; }
-    const chart::TChartModel& Work() const { return pa_; }
-    const chart::TChartModel& Emotions() const { return e_; }
-
 private:
     TReportPictures Render();
 
