@@ -38,6 +38,30 @@ QString ElideLongWords(const QString& message, int maxLength) {
     return shown;
 }
 
+std::string NoDisplayMessage(const std::string& platform, const std::string& display,
+                             const std::string& waylandDisplay) {
+    if (!display.empty() || !waylandDisplay.empty()) {
+        return {};
+    }
+    // QT_QPA_PLATFORM may list several platforms to try, each with options
+    // after a colon: "wayland;xcb", "xcb:nograb".
+    std::size_t start = 0;
+    while (start <= platform.size()) {
+        std::size_t end = platform.find(';', start);
+        if (end == std::string::npos) {
+            end = platform.size();
+        }
+        const std::string entry = platform.substr(start, end - start);
+        const std::string name = entry.substr(0, entry.find(':'));
+        if (!name.empty() && name != "xcb" && name.rfind("wayland", 0) != 0) {
+            return {};
+        }
+        start = end + 1;
+    }
+    return "milman: cannot open the display: no graphical session (DISPLAY and "
+           "WAYLAND_DISPLAY are unset)";
+}
+
 void ShowException(const std::exception_ptr& error) {
     std::string message;
     try {

@@ -35,6 +35,15 @@ void ShowException(const std::exception_ptr& error);
 // that it never unwinds through the window system's own code.
 void RunHandler(const std::function<void()>& handler);
 
+// Why the program cannot show its window: non-empty when the window system
+// Qt would use needs a display server and the environment names none
+// (QT_QPA_PLATFORM unset or naming only xcb or wayland, DISPLAY and
+// WAYLAND_DISPLAY both unset). QApplication would abort there with a long
+// message; the program says this one line instead and ends. Other platforms
+// (offscreen, vnc…) need no display.
+std::string NoDisplayMessage(const std::string& platform, const std::string& display,
+                             const std::string& waylandDisplay);
+
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);

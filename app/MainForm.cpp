@@ -13,12 +13,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -86,20 +91,52 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
+QRect FitIntoScreen(const QRect& bounds, const QRect& available) {
+    if (available.isEmpty()) {
+        return bounds;
+    }
+    const int width = std::min(bounds.width(), available.width());
+    const int height = std::min(bounds.height(), available.height());
+    const int left = std::clamp(bounds.left(), available.left(), available.right() + 1 - width);
+    const int top = std::clamp(bounds.top(), available.top(), available.bottom() + 1 - height);
+    return {left, top, width, height};
+}
+
 void TForm1::SetUpWindow() {
     setObjectName("Form1");
-    setWindowTitle(QStringLiteral("KELTA - Анкета Мильмана"));
-    setGeometry(292, 110, 1010, 780);
+    setWindowTitle(QString::fromUtf8(kFormCaption));
+    // Until a window manager tells the frame's size, the bounds stand for the
+    // client area; a screen smaller than them gets a window that fits it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setGeometry(screen == nullptr ? kFormBounds
+                                  : FitIntoScreen(kFormBounds, screen->availableGeometry()));
     setWindowIcon(ProgramIcon());
     ApplyFormLook(*this);
     setAcceptDrops(true);
 }
 
 void TForm1::CreatePanels() {
-    // The panels keep fixed places and sizes whatever the window's size.
-    auto* panels = new QWidget(this);
+    // The panels keep fixed places and sizes whatever the window's size. A
+    // window smaller than they are shows scroll bars instead of cutting them off.
+    panelsArea_ = new QScrollArea(this);
+    panelsArea_->setObjectName("PanelsArea");
+    panelsArea_->setFrameShape(QFrame::NoFrame);
+    panelsArea_->setFocusPolicy(Qt::NoFocus);
+    panelsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    panelsArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    panelsArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setCentralWidget(panelsArea_);
+    auto* panels = new QWidget;
     panels->setObjectName("Panels");
-    setCentralWidget(panels);
+    panels->setFixedSize(kPanelsWidth, kPanelsHeight);
+    panelsArea_->setWidget(panels);
+
+    // What to do first, in the empty area, until a record shows.
+    hint_ = new QLabel(tr("Open a results file (Ctrl+O) or the Sample"), panels);
+    hint_->setObjectName("Hint");
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setGeometry(0, 0, kPanelsWidth, kPanelsHeight);
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     charts_ = profile::CreateProfileCharts(panels);
 
@@ -326,8 +363,10 @@ void TForm1::ShowRecord(const profile::TLoadedRecord& record) {
     meInter->setPlainText(shown.join(QLatin1Char('\n')));
     meInter->setUpdatesEnabled(true);
 
+    hint_->setVisible(false);
     meInter->setVisible(true);
     profile::ShowCharts(charts_);
+    setWindowTitle(OutputBaseName() + QStringLiteral(" — ") + QString::fromUtf8(kFormCaption));
     mmSave->setEnabled(true);
     mmPrint->setEnabled(true);
     mmPdf->setEnabled(true);

@@ -9,6 +9,7 @@
 #include "report/ReportPage.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +22,20 @@ class QLabel;
 class QMimeData;
 class QPrinter;
 class QPlainTextEdit;
+class QScrollArea;
 
 namespace app {
+
+class TStatusLine;
+
+// The caption the window keeps in front of any record's name.
+inline constexpr const char* kFormCaption = "KELTA - Анкета Мильмана";
+// The window's outer rectangle, frame included, when it is not maximised.
+inline constexpr QRect kFormBounds{292, 110, 1010, 780};
+
+// The window's outer rectangle on a screen whose free area is `available`: the
+// design bounds where they fit, else moved and shrunk into that area.
+QRect FitIntoScreen(const QRect& bounds, const QRect& available);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -40,12 +53,16 @@ public:
     // argument), which need not be UTF-8.
     void OpenRecordPath(const std::string& path);
     void OpenSample();
-    // Page Down / Page Up: opens the next (step 1) or previous (step -1)
-    // record file of the last file's folder, in name order, through Open.
+    // Ctrl+Page Down / Ctrl+Page Up anywhere, and Page Down / Page Up outside
+    // the text panel (where they scroll the text): opens the next (step 1) or
+    // previous (step -1) record file of the last file's folder, in name order,
+    // through Open.
     void OpenNeighbourRecord(int step);
     // The status line after a Save: names the folder and offers to open it.
     void ShowSavedIn(const QString& folder);
-    // The status line as plain text; empty before the first Save.
+    // The status line after PDF…: names the file written and offers its folder.
+    void ShowWrittenFile(const QString& path);
+    // The status line as plain text, whole; empty before the first Save.
     QString StatusText() const;
     // Opens the record file among dropped data, as a drop onto the window does;
     // false when the data names none.
@@ -129,7 +146,9 @@ protected:
 private:
     // Window title, place, icon and look; accepts dropped record files.
     void SetUpWindow();
-    // The central panels: the three charts and the hidden text panel meInter.
+    // The central panels: the three charts and the hidden text panel meInter,
+    // at fixed places inside an area that scrolls when the window is smaller,
+    // and the hint that shows while no record is.
     void CreatePanels();
     // The menu bar: Open, Save, Sample and About.
     void CreateMenu();
@@ -142,8 +161,15 @@ private:
     void TellScoresOutsideTheCharts();
     bool ConfirmTextForWindows1251();
     void CreateDesktopCommands();
+    // The status line in the menu bar's free right-hand corner: it takes no
+    // room from the panels. `said` holds "%1" where `path` goes; a path ending
+    // in "/" is a folder, else a file whose folder the line offers to open.
+    void ShowStatus(const QString& said, const QString& path);
     // Print… and PDF…, after Save in the menu bar.
     void CreatePrintCommands();
+    // Where PDF… and "Print to File" offer the file: the results folder, made
+    // when missing. Throws when it can't be.
+    QString PdfFolder() const;
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<profile::TRecordLines> workBuffer_;
@@ -155,7 +181,9 @@ private:
     QString recordFile_;     // the file of the record shown, for the report's foot
     QString lastOpenedFile_; // the last record file opened, for the Open dialog
     QString recordCursor_;   // the last record file Page Down / Up reached
-    QLabel* statusLine_ = nullptr;
+    QScrollArea* panelsArea_ = nullptr;
+    QLabel* hint_ = nullptr;
+    TStatusLine* statusLine_ = nullptr;
     std::string identification_;
     profile::TMotivationalProfile profile_{};
 };

@@ -1,5 +1,6 @@
 // Print… and PDF…: the report page of the record shown, on a printer through
-// the standard print dialog, or as a PDF file in the results folder. Both lay
+// the standard print dialog, or as a PDF file in the results folder (which
+// the print dialog's "Print to File" offers too). Both lay
 // the page out with the one report page routine, and both are enabled only
 // while a record is shown, as Save is.
 #include "app/MainForm.h"
@@ -16,6 +17,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 
 #include <filesystem>
@@ -39,6 +41,17 @@ QString AskPdfPathDialog(QWidget* parent, const QString& offered) {
         return {};
     }
     return dialog.selectedFiles().constFirst();
+}
+
+// The file that "Print to File" offers. With a printer to print on, that
+// printer stays the dialog's choice: QPrinter::setOutputFileName would make
+// the file the choice, so the name is given to the print engine alone.
+void OfferFile(QPrinter& printer, const QString& path) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        printer.setOutputFileName(path);
+    } else {
+        printer.printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, path);
+    }
 }
 
 bool AskPrinterDialog(QWidget* parent, QPrinter& printer) {
@@ -109,6 +122,20 @@ void TForm1::ExportPdf(const QString& path) const {
     report::WritePdfReport(QFile::encodeName(path).toStdString(), ReportPage());
 }
 
+QString TForm1::PdfFolder() const {
+    // The portable layout's Results/ may be missing, as for Save. It is made
+    // before a dialog asks, so that the dialog opens in it and offers the bare
+    // name; in a missing folder it would show an unusable path.
+    QString folder = ResultsFolder();
+    const std::string folderName = QFile::encodeName(folder).toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(folderName, error);
+    if (error) {
+        throw platform::EStreamError("Cannot create folder " + folderName + ": " + error.message());
+    }
+    return folder;
+}
+
 void TForm1::mmPrintClick() {
     RunCommand([this] {
         if (!workBuffer_ || workBuffer_->empty()) {
@@ -118,6 +145,7 @@ void TForm1::mmPrintClick() {
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
         printer.setDocName(OutputBaseName());
+        OfferFile(printer, PdfFolder() + OutputBaseName() + QStringLiteral(".pdf"));
         if (!printDialogs_.AskPrinter(printer)) {
             return;
         }
@@ -130,24 +158,13 @@ void TForm1::mmPdfClick() {
         if (!workBuffer_ || workBuffer_->empty()) {
             return;
         }
-        // The portable layout's Results/ may be missing, as for Save. It is made
-        // before the dialog asks, so that the dialog opens in it and offers the
-        // bare name; in a missing folder it would show an unusable path.
-        const QString folder = ResultsFolder();
-        const std::string folderName = QFile::encodeName(folder).toStdString();
-        std::error_code error;
-        std::filesystem::create_directories(folderName, error);
-        if (error) {
-            throw platform::EStreamError("Cannot create folder " + folderName + ": " +
-                                         error.message());
-        }
         const QString path =
-            printDialogs_.AskPdfPath(folder + OutputBaseName() + QStringLiteral(".pdf"));
+            printDialogs_.AskPdfPath(PdfFolder() + OutputBaseName() + QStringLiteral(".pdf"));
         if (path.isEmpty()) {
             return;
         }
         ExportPdf(path);
-        ShowSavedIn(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+        ShowWrittenFile(QFileInfo(path).absoluteFilePath());
     });
 }
 

@@ -7,9 +7,26 @@
 
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): no threads yet
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    const std::string noDisplay = app::NoDisplayMessage(
+        Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"));
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.c_str());
+        return 1;
+    }
     app::TApplication application(argc, argv);
     // The application owns the style from the start, and deletes it at exit.
     auto* style = new app::TMenuBarStyle;

@@ -44,7 +44,65 @@ constexpr std::array<std::string_view, kScaleCount> kScaleLabelsUtf8 = {" П", "
 }
 
 [[noreturn]] void ThrowCannotOpen(const std::string& fileName, const std::string& reason) {
-    throw ERecordError("Cannot open file " + fileName + ": " + reason);
+    throw ERecordError(TRecordFailure{fileName, reason});
+}
+
+[[noreturn]] void ThrowNotARecord(const std::string& fileName, const std::string& reason) {
+    throw ENotARecordError(TRecordFailure{fileName, reason});
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (no
+// overlong forms, no surrogates, nothing above U+10FFFF), or 0.
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80; // the range of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Whether `bytes` are UTF-8 text with Cyrillic letters (U+0400–U+04FF, lead
+// bytes 0xD0–0xD3): a record saved in the wrong encoding. Windows-1251
+// Cyrillic is as good as never valid UTF-8 (its lower-case letters would be
+// lead bytes wanting continuation bytes after them), and pure ASCII has no
+// Cyrillic, so both are read as records.
+bool IsUtf8Cyrillic(std::string_view bytes) {
+    bool cyrillic = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes.substr(i));
+        if (length == 0) {
+            return false;
+        }
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        cyrillic = cyrillic || (length == 2 && lead >= 0xD0 && lead <= 0xD3);
+        i += length;
+    }
+    return cyrillic;
 }
 
 int HexDigit(char c) {
@@ -218,8 +276,8 @@ TMotivationalProfile ParseProfile(const TRecordLines& lines) {
 
 TRecordLines SplitRecordText(std::string_view bytes, const std::string& fileName) {
     if (bytes.size() > kMaxRecordFileSize) {
-        ThrowCannotOpen(fileName, "larger than " + std::to_string(kMaxRecordFileSize) +
-                                      " bytes, not a results record");
+        ThrowNotARecord(fileName,
+                        "the file has more than " + std::to_string(kMaxRecordFileSize) + " bytes");
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -228,9 +286,13 @@ TRecordLines SplitRecordText(std::string_view bytes, const std::string& fileName
         if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02X", c);
-            ThrowCannotOpen(fileName, std::string("not a text file (byte ") + hex + " at offset " +
+            ThrowNotARecord(fileName, std::string("not a text file (byte ") + hex + " at offset " +
                                           std::to_string(i) + ")");
         }
+    }
+
+    if (IsUtf8Cyrillic(bytes)) {
+        ThrowNotARecord(fileName, "the file is UTF-8 text; results records are Windows-1251");
     }
 
     TRecordLines lines;
@@ -250,14 +312,14 @@ TRecordLines SplitRecordText(std::string_view bytes, const std::string& fileName
 
     for (std::size_t i = kRecordLineCount; i < lines.size(); ++i) {
         if (!lines[i].empty()) {
-            ThrowCannotOpen(fileName, "text after the " + std::to_string(kRecordLineCount) +
+            ThrowNotARecord(fileName, "text after the " + std::to_string(kRecordLineCount) +
                                           " lines of a results record (line " +
                                           std::to_string(i + 1) + ")");
         }
     }
     if (lines.size() < static_cast<std::size_t>(kRecordLineCount)) {
         const std::string count = std::to_string(lines.size());
-        ThrowCannotOpen(fileName, "the file has " + count +
+        ThrowNotARecord(fileName, "the file has " + count +
                                       (lines.size() == 1 ? " line" : " lines") +
                                       ", a results record has " + std::to_string(kRecordLineCount));
     }
@@ -272,16 +334,6 @@ std::string JoinRecordText(const TRecordLines& lines) {
         text += "\r\n";
     }
     return text;
-}
-
-std::string RecordBaseName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    constexpr std::string_view kEnding = ".Result";
-    if (name.size() > kEnding.size() && name.substr(name.size() - kEnding.size()) == kEnding) {
-        name.remove_suffix(kEnding.size());
-    }
-    return std::string(name);
 }
 
 TLoadedRecord LoadRecordFile(const std::string& path) {
@@ -321,7 +373,7 @@ TLoadedRecord LoadRecordFile(const std::string& path) {
     try {
         record.Profile = ParseProfile(record.Lines);
     } catch (const platform::EConvertError& e) {
-        throw platform::EConvertError("Cannot open file " + path + ": " + e.what());
+        throw ERecordFieldError(TRecordFailure{path, e.what()});
     }
     record.BaseName = RecordBaseName(path);
     return record;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Exceptions.h"
+#include "record/RecordFileName.h"
 
 #include <array>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace profile {
@@ -57,10 +59,48 @@ std::span<T> ProfilePart(std::array<T, kProfileSize>& scores, TProfilePart part)
     return std::span<T>(scores).subspan(PartOffset(part), PartSize(part));
 }
 
+// A file that failed to load as a record, apart from its message: the file as
+// named and the reason alone, for a caller that words its own line.
+struct TRecordFailure {
+    std::string Path;
+    std::string Reason;
+};
+
 // A record that failed to load: the file cannot be read or is not a results
-// record. The message names the file.
+// record. The message names the file: "Cannot open file <path>: <reason>".
 class ERecordError : public platform::Exception {
+public:
     using Exception::Exception;
+    explicit ERecordError(TRecordFailure failure)
+        : Exception("Cannot open file " + failure.Path + ": " + failure.Reason),
+          failure_(std::move(failure)) {}
+    // Empty for a failure that is about no file.
+    const TRecordFailure& Failure() const { return failure_; }
+
+private:
+    TRecordFailure failure_;
+};
+
+// The file was read, but its bytes are no results record: too long, not text,
+// text in another encoding, or other than nineteen lines. The message is
+// worded as ERecordError's, so that the desktop program shows it alike.
+class ENotARecordError : public ERecordError {
+public:
+    explicit ENotARecordError(TRecordFailure failure) : ERecordError(std::move(failure)) {}
+};
+
+// A field of a record file that does not convert: "Cannot open file <path>:
+// line L, columns A–B: '<text>' is not a valid integer value". The reason is
+// the part after the path.
+class ERecordFieldError : public platform::EConvertError {
+public:
+    explicit ERecordFieldError(TRecordFailure failure)
+        : EConvertError("Cannot open file " + failure.Path + ": " + failure.Reason),
+          failure_(std::move(failure)) {}
+    const TRecordFailure& Failure() const { return failure_; }
+
+private:
+    TRecordFailure failure_;
 };
 
 // The record the program carries inside itself: nineteen Windows-1251 lines.
@@ -109,9 +149,10 @@ TMotivationalProfile ParseProfile(const TRecordLines& lines);
 
 // Splits the bytes of a record file into its nineteen lines. Lines end in
 // CR LF or LF; the last line may lack its line end; empty lines after the
-// nineteenth are ignored. Fails with ERecordError naming `fileName` when the
-// bytes exceed kMaxRecordFileSize, hold a control byte other than tab, CR
-// (before LF) and LF, or do not make exactly nineteen lines.
+// nineteenth are ignored. Fails with ENotARecordError naming `fileName` when
+// the bytes exceed kMaxRecordFileSize, hold a control byte other than tab, CR
+// (before LF) and LF, are UTF-8 text with Cyrillic letters (a record saved in
+// the wrong encoding), or do not make exactly nineteen lines.
 TRecordLines SplitRecordText(std::string_view bytes, const std::string& fileName);
 
 // The bytes of a record file: each line followed by CR LF.
@@ -121,22 +162,18 @@ std::string JoinRecordText(const TRecordLines& lines);
 struct TLoadedRecord {
     TRecordLines Lines;
     TMotivationalProfile Profile{};
-    std::string BaseName; // the file's name without its ".Result" ending
+    std::string BaseName; // the file's name without its ".Result" ending (any case)
 };
 
 // Reads the file at `path` (the file name's bytes, as the system takes them),
 // splits and parses it. Anything but a regular file is refused without waiting
 // (a FIFO would block until a writer came). Fails with ERecordError "Cannot
-// open file <path>: <reason>" when the file cannot be read or is not a
-// results record, and with EConvertError "Cannot open file <path>: line L,
-// columns A–B: '<text>' is not a valid integer value" for a field that does
-// not convert.
+// open file <path>: <reason>" when the file cannot be read, ENotARecordError
+// (worded alike) when it is not a results record, and ERecordFieldError for a
+// field that does not convert.
 TLoadedRecord LoadRecordFile(const std::string& path);
 
 // The embedded sample, loaded through the same split and parse as a file.
 TLoadedRecord LoadSampleRecord();
-
-// The file name of `path` without its folder and its ".Result" ending.
-std::string RecordBaseName(std::string_view path);
 
 } // namespace profile

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs; idempotent.
-#   setup.sh run    what building and running the program needs
+#   setup.sh run    what building, running and installing the program needs
 #   setup.sh test   that plus what the test suites need
 set -euo pipefail
 
+# The last three hold the cache tools of the README's install commands:
+# update-desktop-database, update-mime-database and gtk-update-icon-cache.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-          libgl-dev fonts-liberation libboost-math-dev libxlsxwriter-dev libreadstat-dev)
+          libgl-dev fonts-liberation libboost-math-dev libxlsxwriter-dev libreadstat-dev
+          desktop-file-utils shared-mime-info gtk-update-icon-cache)
 if [[ "${1:-run}" == test ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick libgif-dev googletest libgtest-dev
                libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
-               clang-tidy-14 python3 desktop-file-utils appstream libxml2-utils xdg-utils
-               libglib2.0-bin groff-base poppler-utils r-base-core pspp
+               clang-tidy-14 python3 appstream libxml2-utils xdg-utils
+               libglib2.0-bin groff-base poppler-utils r-base-core pspp openbox
                python3-openpyxl)
 fi
 

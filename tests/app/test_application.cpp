@@ -35,6 +35,38 @@ TEST(ComposeErrorMessage, AppendsAFullStopAfterCharactersThatSortAfterIt) {
     }
 }
 
+TEST(NoDisplayMessage, OnlyWhenTheWindowSystemNeedsADisplayAndNoneIsNamed) {
+    const struct {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool refused;
+    } cases[] = {
+        {"", "", "", true},
+        {"xcb", "", "", true},
+        {"wayland", "", "", true},
+        {"wayland;xcb", "", "", true},
+        {"xcb:nograb", "", "", true},
+        {"", ":0", "", false},
+        {"", "", "wayland-0", false},
+        {"xcb", ":1", "", false},
+        {"offscreen", "", "", false},
+        {"minimal", "", "", false},
+        {"wayland;offscreen", "", "", false}, // Qt falls back to the one that works
+        {"vnc:size=800x600", "", "", false},
+    };
+    for (const auto& c : cases) {
+        const std::string message = app::NoDisplayMessage(c.platform, c.display, c.wayland);
+        EXPECT_EQ(!message.empty(), c.refused)
+            << "QT_QPA_PLATFORM=" << c.platform << " DISPLAY=" << c.display
+            << " WAYLAND_DISPLAY=" << c.wayland;
+        if (c.refused) {
+            EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+            EXPECT_NE(message.find("cannot open the display"), std::string::npos) << message;
+        }
+    }
+}
+
 // An object whose event handler throws what it is given.
 class TThrower : public QObject {
 public:

@@ -85,6 +85,7 @@ protected:
             return answer_;
         };
         dialogs.AskPrinter = [this](QPrinter& printer) {
+            printerFile_ = printer.outputFileName();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(printed_.string()));
             return true;
@@ -99,6 +100,7 @@ protected:
     app::TForm1 form_;
     QString offered_;
     QString answer_;
+    QString printerFile_; // the file the print dialog offered
 };
 
 TEST_F(PrintCommandsTest, EnabledOnlyWithARecordShown) {
@@ -126,7 +128,13 @@ TEST_F(PrintCommandsTest, PdfOffersTheBaseNameInResultsAndPrintingGivesTheSamePa
     ASSERT_TRUE(fs::is_regular_file(exported));
     EXPECT_EQ(Shell("pdfinfo '" + exported.string() + "' | grep -c '^Pages: *1$'"), "1\n");
 
+    // The status line names the file written.
+    EXPECT_TRUE(form_.StatusText().startsWith(QStringLiteral("Wrote ") + answer_))
+        << form_.StatusText().toStdString();
+
     form_.mmPrint->trigger();
+    // "Print to File" offers the same file as PDF….
+    EXPECT_EQ(printerFile_, offered_);
     ASSERT_TRUE(fs::is_regular_file(printed_));
     const std::string text = PageText(exported);
     EXPECT_NE(text.find("11111"), std::string::npos) << text;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end test of the real program in Xvfb.
 
-Starts bin/milman on its own X server (no window manager), checks the window
-and its menu on a screenshot, shows the About box from the menu, opens the
+Starts bin/milman on its own X server (no window manager), checks the window,
+its menu and its first hint on a screenshot, shows the About box from the menu, opens the
 sample file through the Open dialog and checks the charts and the text panel
 on the screen, opens a malformed file and checks that its message shows and
 that the window stays as it was, and closes the main window while the About
@@ -21,6 +21,9 @@ import tempfile
 import time
 
 MAIN_TITLE = "KELTA - Анкета Мильмана"
+# The main window's title: the caption, after the name of the record shown.
+MAIN_WINDOW = "(.+ — )?" + MAIN_TITLE
+HINT = "Open a results file (Ctrl+O) or the Sample"
 ABOUT_TITLE = "О программе"
 OPEN_TITLE = "Открыть данные из файла"
 BOX_TITLE = "Vilcor"
@@ -51,12 +54,12 @@ def wait_until(probe, what, timeout=TIMEOUT):
 class Screen:
     """One X server and the tools that look at it and drive it."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, size=(1280, 1024)):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             # -noreset: without it the server resets whenever its last client
             # leaves, and a program starting at that moment cannot connect.
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -122,7 +125,7 @@ class Screen:
         def shown():
             code = program.poll()
             check(code is None, "the program ended with code %s before its window showed" % code)
-            return self.windows(MAIN_TITLE)
+            return self.windows(MAIN_WINDOW)
 
         found = wait_until(shown, "the main window")
         check(len(found) == 1, "more than one main window")
@@ -289,6 +292,11 @@ def main():
               "the Open item shows no yellow folder glyph")
         panels = start.region(window[0] + 100, window[1] + 100, 300, 200)
         check(len(set(panels)) == 1, "something shows in the panels before Open")
+        # The hint, one line of text in the middle of the empty panels.
+        hint = start.region(window[0] + 400, row + 14 + 350, 224, 20)
+        check(sum(map(is_dark, hint)) > 50, "the empty window shows no hint")
+        check(screen.xdotool("getwindowname", str(main_window)).strip() == MAIN_TITLE,
+              "the empty window's title is not the caption alone")
 
         # About: shown from the menu, once, also when chosen twice.
         for _ in range(2):
@@ -330,6 +338,10 @@ def main():
             return image
 
         opened = wait_until(charts_shown, "the three charts and the text panel")
+        check(screen.xdotool("getwindowname", str(main_window)).strip() ==
+              "11111.Milman — " + MAIN_TITLE,
+              "the title does not name the record: %r" %
+              screen.xdotool("getwindowname", str(main_window)))
         if screenshot_out:
             opened.crop(x0, y0, 1024, top - y0 + 735, screenshot_out)
 

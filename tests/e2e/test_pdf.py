@@ -9,7 +9,8 @@ a one-page A4 PDF (pdfinfo) whose text (pdftotext) names the respondent. Chosen
 again over a damaged file of that name, PDF… puts a new, whole file in its
 place. Last, Ctrl+P opens the print dialog and Escape closes it, writing
 nothing; where no print server is known, Ctrl+P and Enter print the page to a
-PDF file, which must be such a page too.
+PDF file, offered under the name and in the folder PDF… offers, which must be
+such a page too.
 
 Usage: test_pdf.py PATH/TO/milman
 """
@@ -171,16 +172,17 @@ def main():
               "the cancelled print dialog wrote a file")
 
         # With no printer known, the dialog's printer is "Print to File (PDF)" and
-        # it offers the document's name in the home folder: Enter prints the page
-        # there. Where a print server may know real printers, Enter could print on
-        # paper, so that step is left out.
+        # it offers the file PDF… offers, BASE.pdf in the results folder: Enter
+        # prints the page there. Where a print server may know real printers,
+        # Enter could print on paper, so that step is left out.
         if cups_may_have_printers():
             print("e2e pdf: a print server may be there; printing to a file is not tried")
         else:
+            os.remove(target)
             print_dialog()
             screen.xdotool("key", "Return")
             wait_until(lambda: not screen.windows(PRINT_TITLE), "the print dialog to close")
-            printed = os.path.join(home, "11111.pdf")
+            printed = target
             wait_until(lambda: os.path.isfile(printed), "the printed file " + printed)
             check_report_pdf(printed, identification)
 

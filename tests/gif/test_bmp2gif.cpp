@@ -1,5 +1,6 @@
 // bmp2gif end to end: BMP and PPM files in, GIF files that giflib decodes to the
-// same pixels out; bad input gets one line on stderr, status 1 and no file.
+// same pixels out; bad input gets one line on stderr, status 1 and no file;
+// --help and --version on standard output, wrong arguments status 2.
 #include "GifTestSupport.h"
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@ namespace {
 
 struct TRun {
     int Status = -1;
+    std::string Stdout;
     std::string Stderr;
 };
 
@@ -39,21 +42,35 @@ protected:
         return path;
     }
 
-    // Runs bmp2gif; with a time limit, a run still going after it is stopped
-    // and gives status 124.
-    TRun Run(const fs::path& in, const fs::path& out, int timeLimitSeconds = 0) {
+    // Runs bmp2gif with arguments in the test's folder, standard output to
+    // stdoutTarget (a capture file by default); with a time limit, a run still
+    // going after it is stopped and gives status 124.
+    TRun RunWith(const std::vector<std::string>& arguments, int timeLimitSeconds = 0,
+                 const std::string& stdoutTarget = {}) {
+        const fs::path out = dir_ / "stdout.txt";
         const fs::path err = dir_ / "stderr.txt";
-        const std::string limit =
-            timeLimitSeconds > 0 ? "timeout " + std::to_string(timeLimitSeconds) + " " : "";
-        const std::string command = limit + std::string(BMP2GIF_PATH) + " '" + in.string() + "' '" +
-                                    out.string() + "' 2>'" + err.string() + "'";
+        std::string command = "cd '" + dir_.string() + "' && ";
+        if (timeLimitSeconds > 0) {
+            command += "timeout " + std::to_string(timeLimitSeconds) + " ";
+        }
+        command += BMP2GIF_PATH;
+        for (const std::string& argument : arguments) {
+            command += " '" + argument + "'";
+        }
+        command += " >'" + (stdoutTarget.empty() ? out.string() : stdoutTarget) + "' 2>'" +
+                   err.string() + "'";
         TRun run;
         const int status = std::system(command.c_str());
         run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in2(err);
-        run.Stderr.assign(std::istreambuf_iterator<char>(in2), std::istreambuf_iterator<char>());
+        run.Stdout = ReadText(out);
+        run.Stderr = ReadText(err);
+        fs::remove(out);
         fs::remove(err);
         return run;
+    }
+
+    TRun Run(const fs::path& in, const fs::path& out, int timeLimitSeconds = 0) {
+        return RunWith({in.string(), out.string()}, timeLimitSeconds);
     }
 
     // Runs bmp2gif as a child of this process and gives its peak resident
@@ -76,6 +93,11 @@ protected:
         run.Stderr.assign(std::istreambuf_iterator<char>(in2), std::istreambuf_iterator<char>());
         fs::remove(err);
         return {run, usage.ru_maxrss};
+    }
+
+    static std::string ReadText(const fs::path& path) {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     static Bytes Read(const fs::path& path) {
@@ -200,7 +222,79 @@ TEST_F(Bmp2Gif, BadInputWritesNothing) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 0)
         << "no temporary files";
-    EXPECT_EQ(Run(dir_ / "missing.bmp", dir_ / "out.gif").Status, 1);
+}
+
+TEST_F(Bmp2Gif, InputThatCannotBeOpenedGetsTheSystemsReason) {
+    const fs::path file = Write("file.bmp", Bytes{'B', 'M'});
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {dir_ / "missing.bmp", "No such file or directory"},
+        {file / "inside.bmp", "Not a directory"},
+    };
+    for (const auto& [in, reason] : cases) {
+        SCOPED_TRACE(in.string());
+        const TRun run = Run(in, dir_ / "out.gif");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Stderr, "bmp2gif: Cannot open file " + in.string() + ": " + reason + "\n");
+        EXPECT_FALSE(fs::exists(dir_ / "out.gif"));
+    }
+}
+
+TEST_F(Bmp2Gif, HelpVersionAndWrongArguments) {
+    const std::string tryHelp = "Try 'bmp2gif --help' for more information.\n";
+    struct TCase {
+        std::vector<std::string> Arguments;
+        int Status;
+        const char* Stdout; // the start of standard output
+        std::string Stderr;
+    };
+    const std::vector<TCase> cases = {
+        {{"--help"}, 0, "Usage: bmp2gif [OPTION]... IN OUT.gif\n", ""},
+        // The first option decides, before any file is looked at.
+        {{"missing.bmp", "out.gif", "--help"}, 0, "Usage: bmp2gif", ""},
+        {{"--version"}, 0, "bmp2gif (Milman) ", ""},
+        {{}, 2, "", "bmp2gif: missing file operands\n" + tryHelp},
+        {{"in.bmp"}, 2, "", "bmp2gif: takes two files, IN and OUT.gif, not 1\n" + tryHelp},
+        {{"a.bmp", "b.gif", "c.gif"},
+         2,
+         "",
+         "bmp2gif: takes two files, IN and OUT.gif, not 3\n" + tryHelp},
+        {{"-v", "in.bmp", "out.gif"}, 2, "", "bmp2gif: unrecognized option '-v'\n" + tryHelp},
+        {{"--", "--help"}, 2, "", "bmp2gif: takes two files, IN and OUT.gif, not 1\n" + tryHelp},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        const TRun run = RunWith(c.Arguments);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Stdout.rfind(c.Stdout, 0), 0U) << run.Stdout;
+        EXPECT_EQ(run.Stderr, c.Stderr);
+        if (c.Status != 0) {
+            EXPECT_EQ(run.Stdout, "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out.gif"));
+
+    // The version is one line: the program's name, the package's, a version number.
+    const std::string version = RunWith({"--version"}).Stdout;
+    EXPECT_TRUE(std::regex_match(version, std::regex(R"(bmp2gif \(Milman\) \d+\.\d+\n)")))
+        << version;
+
+    // Text that cannot be written is an error, not a silent success.
+    const TRun full = RunWith({"--help"}, 0, "/dev/full");
+    EXPECT_EQ(full.Status, 1);
+    EXPECT_EQ(full.Stderr, "bmp2gif: standard output: No space left on device\n");
+}
+
+TEST_F(Bmp2Gif, DoubleDashEndsTheOptions) {
+    TBmpLayout layout;
+    layout.Width = 3;
+    layout.Height = 2;
+    layout.Rows = TrueColourRows(3, false);
+    Write("-picture.bmp", MakeBmp(layout));
+    const TRun run = RunWith({"--", "-picture.bmp", "-picture.gif"});
+    ASSERT_EQ(run.Status, 0) << run.Stderr;
+    const TDecoded decoded = DecodeGif(Read(dir_ / "-picture.gif"));
+    ASSERT_TRUE(decoded.Ok) << decoded.Error;
+    EXPECT_EQ(decoded.Pixels, kPicture);
 }
 
 TEST_F(Bmp2Gif, RefusesWhatIsNotARegularFileWithoutBlocking) {
@@ -215,8 +309,8 @@ TEST_F(Bmp2Gif, RefusesWhatIsNotARegularFileWithoutBlocking) {
         // catches a reader that waits for one.
         const TRun run = Run(in, out, 20);
         EXPECT_EQ(run.Status, 1) << "124: still waiting when stopped";
-        EXPECT_NE(run.Stderr.find(in.string() + ": not a regular file"), std::string::npos)
-            << run.Stderr;
+        EXPECT_EQ(run.Stderr,
+                  "bmp2gif: Cannot open file " + in.string() + ": not a regular file\n");
         EXPECT_FALSE(fs::exists(out));
     }
 }

@@ -4,9 +4,10 @@
 Installs the build into a temporary prefix and makes the prefix read-only.
 With a fresh HOME, the installed milman opens the installed sample named on its
 command line; Save (Ctrl+S) writes the report into ~/Documents/Milman/Results/
-and the status line at the window's foot shows; the prefix stays as installed.
+and the status line in the menu bar's right-hand corner shows; the prefix stays
+as installed.
 The same at QT_SCALE_FACTOR=2 gives byte-identical pictures of the same sizes.
-Last, Page Down in a folder of two records opens the second one, which Save
+Last, Ctrl+Page Down in a folder of two records opens the second one, which Save
 then writes under its own name.
 
 Usage: test_installed.py BUILD_DIR E2E_DIR
@@ -20,7 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.abspath(sys.argv[2]))
-from test_app import MAIN_TITLE, TIMEOUT, Failure, Screen, check, is_dark, run, wait_until  # noqa: E402
+from test_app import MAIN_WINDOW, TIMEOUT, Failure, Screen, check, is_dark, run, wait_until  # noqa: E402
 
 BASE = "11111.Milman"
 GIFS = [("Ож", (508, 396)), ("Pa", (508, 396)), ("ЭП", (508, 317))]
@@ -66,7 +67,7 @@ class Session:
         else:
             def shown():
                 check(self.program.poll() is None, "the program ended before its window showed")
-                return screen.windows(MAIN_TITLE)
+                return screen.windows(MAIN_WINDOW)
             self.window = wait_until(shown, "the main window")[0]
             self.geometry = screen.geometry(self.window)
 
@@ -89,11 +90,13 @@ class Session:
                 if attempt == int(TIMEOUT // 3) - 1:
                     raise
 
-    def foot_dark_pixels(self):
+    def corner_dark_pixels(self):
+        """Dark pixels in the menu bar's row right of its items, where the status
+        line shows."""
         x, y, w, h = self.geometry
         image = self.screen.shot()
-        return sum(is_dark(image.pixel(x + dx, y + h - 1 - dy))
-                   for dy in range(1, 20) for dx in range(2, min(w, 700)))
+        return sum(is_dark(image.pixel(x + dx, y + dy))
+                   for dy in range(3, 18) for dx in range(440, w - 4))
 
     def close(self):
         self.screen.close_program(self.program, self.window)
@@ -136,14 +139,14 @@ def main():
         for scale in (1, 2):
             session = Session(screen, workdir, prefix, "scale%d" % scale, scale, sample)
             sessions.append(session)
-            before = session.foot_dark_pixels() if scale == 1 else None
-            check(before is None or before < 100, "the window's foot shows text before Save")
+            before = session.corner_dark_pixels() if scale == 1 else None
+            check(before is None or before < 100, "the menu bar's corner shows text before Save")
             session.save_until(BASE)
             check(sorted(os.listdir(session.results)) == sorted(report_names(BASE)),
                   "Documents/Milman/Results holds %s" % os.listdir(session.results))
             if scale == 1:
-                # The status line appears at the window's foot once Save has written.
-                wait_until(lambda: session.foot_dark_pixels() > before + 100,
+                # The status line appears in the menu bar's corner once Save has written.
+                wait_until(lambda: session.corner_dark_pixels() > before + 100,
                            "the status line after Save")
             for chart, size in GIFS:
                 path = os.path.join(session.results, "%s.%s.gif" % (BASE, chart))
@@ -158,7 +161,7 @@ def main():
         session = Session(screen, workdir, prefix, "records", 1, os.path.join(records, "a.Result"))
         sessions.append(session)
         session.save_until("a")
-        session.key("Next")  # Page Down
+        session.key("ctrl+Next")  # Ctrl+Page Down: the next record wherever the focus is
         session.save_until("b")
         with open(os.path.join(session.results, "a.Pa.gif"), "rb") as f:
             a_picture = f.read()

@@ -12,6 +12,7 @@
 #include <set>
 #include <span>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -248,37 +249,100 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
     loneCr[42] = '\r';
     const std::string large = good + std::string(profile::kMaxRecordFileSize, '\n');
 
+    enum class Kind { NotARecord, Field };
     struct Case {
         std::string name;
         std::string bytes;
-        std::string message; // after "Cannot open file <path>", or the whole conversion message
+        Kind kind;
+        std::string reason; // after "Cannot open file <path>: "
     };
     const Case cases[] = {
-        {"empty.Result", "", ": the file has 0 lines, a results record has 19"},
-        {"short.Result", good.substr(0, good.find("\r\n  10")),
-         ": the file has 18 lines, a results record has 19"},
-        {"extra.Result", good + "\r\nmore\r\n",
-         ": text after the 19 lines of a results record (line 21)"},
-        {"binary.Result", binary, ": not a text file (byte 0x00 at offset 40)"},
-        {"escape.Result", escape, ": not a text file (byte 0x1B at offset 41)"},
-        {"cr.Result", loneCr, ": not a text file (byte 0x0D at offset 42)"},
-        {"large.Result", large, ": larger than 65536 bytes, not a results record"},
-        {"field.Result", badField, ": line 19, columns 1–4: '  1O' is not a valid integer value"},
+        {"empty.Result", "", Kind::NotARecord, "the file has 0 lines, a results record has 19"},
+        {"short.Result", good.substr(0, good.find("\r\n  10")), Kind::NotARecord,
+         "the file has 18 lines, a results record has 19"},
+        {"extra.Result", good + "\r\nmore\r\n", Kind::NotARecord,
+         "text after the 19 lines of a results record (line 21)"},
+        {"binary.Result", binary, Kind::NotARecord, "not a text file (byte 0x00 at offset 40)"},
+        {"escape.Result", escape, Kind::NotARecord, "not a text file (byte 0x1B at offset 41)"},
+        {"cr.Result", loneCr, Kind::NotARecord, "not a text file (byte 0x0D at offset 42)"},
+        {"large.Result", large, Kind::NotARecord, "the file has more than 65536 bytes"},
+        {"field.Result", badField, Kind::Field,
+         "line 19, columns 1–4: '  1O' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.name, c.bytes);
-        std::optional<std::string> message;
+        std::optional<profile::TRecordFailure> failure;
+        std::string message;
         try {
             profile::LoadRecordFile(path);
-        } catch (const profile::ERecordError& e) {
-            message = std::string(e.what()).substr(("Cannot open file " + path).size());
-            EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + path, 0), 0u);
-        } catch (const platform::EConvertError& e) {
-            message = std::string(e.what()).substr(("Cannot open file " + path).size());
-            EXPECT_EQ(std::string(e.what()).rfind("Cannot open file " + path, 0), 0u);
+        } catch (const profile::ENotARecordError& e) {
+            EXPECT_EQ(c.kind, Kind::NotARecord);
+            failure = e.Failure();
+            message = e.what();
+        } catch (const profile::ERecordFieldError& e) {
+            EXPECT_EQ(c.kind, Kind::Field);
+            failure = e.Failure();
+            message = e.what();
         }
-        EXPECT_EQ(message, c.message);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->Path, path);
+        EXPECT_EQ(failure->Reason, c.reason);
+        EXPECT_EQ(message, "Cannot open file " + path + ": " + c.reason);
+    }
+}
+
+// A record saved as UTF-8 is refused as such, whatever else is wrong with it,
+// and never read as Windows-1251 (which would show mojibake as its data).
+TEST_F(RecordFileTest, AUtf8RecordIsRefusedNamingTheEncoding) {
+    std::string utf8;
+    for (const std::string& line : profile::SampleRecord()) {
+        utf8 += Cp1251ToUtf8(line) + "\r\n";
+    }
+    const std::string kBom = "\xEF\xBB\xBF";
+    const std::pair<const char*, std::string> cases[] = {
+        {"utf8.Result", utf8},
+        {"bom.Result", kBom + utf8},
+        {"lf.Result", Cp1251ToUtf8(SampleText("\n"))},
+        // Not nineteen lines either: the encoding is what to fix first.
+        {"note.Result", "Заметка\nо записи\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(name, bytes);
+        EXPECT_EQ(FailureOf<profile::ENotARecordError>([&] { profile::LoadRecordFile(path); }),
+                  "Cannot open file " + path +
+                      ": the file is UTF-8 text; results records are Windows-1251");
+    }
+}
+
+// Only UTF-8 with Cyrillic letters is refused: Windows-1251 records (the
+// sample) and pure ASCII ones still read.
+TEST_F(RecordFileTest, Windows1251AndAsciiRecordsAreNotTakenForUtf8) {
+    profile::TRecordLines ascii = profile::SampleRecord();
+    ascii[0] = "Results";
+    ascii[1] = "Code: 7  Name: Smith J.  Date: 22.06.2011 10:01:17";
+    for (int line = 6; line <= 17; ++line) {
+        std::string& text = ascii[static_cast<std::size_t>(line)];
+        for (char& c : text) {
+            c = static_cast<unsigned char>(c) >= 0x80 ? 'X' : c;
+        }
+    }
+    profile::TRecordLines cyrillicOnly = profile::SampleRecord();
+    // Windows-1251 "РЈ" (0xD0 0xA3) alone is a valid UTF-8 letter, but the
+    // sample's other lines are not UTF-8: the file as a whole decides.
+    cyrillicOnly[0] = "\xD0\xA3";
+    const profile::TMotivationalProfile sample = profile::LoadSampleRecord().Profile;
+    for (const auto& [name, lines] :
+         std::initializer_list<std::pair<const char*, profile::TRecordLines>>{
+             {"sample.Result", profile::SampleRecord()},
+             {"ascii.Result", ascii},
+             {"cyrillic-only.Result", cyrillicOnly}}) {
+        SCOPED_TRACE(name);
+        const profile::TLoadedRecord record =
+            profile::LoadRecordFile(Write(name, profile::JoinRecordText(lines)));
+        EXPECT_EQ(record.Lines, lines);
+        EXPECT_EQ(record.Profile, sample);
     }
 }
 
@@ -286,10 +350,20 @@ TEST_F(RecordFileTest, UnreadableFilesFailNamingTheFile) {
     const std::string missing = (folder_ / "missing.Result").string();
     const std::string directory = (folder_ / "folder.Result").string();
     fs::create_directories(directory);
-    EXPECT_EQ(FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(missing); }),
-              "Cannot open file " + missing + ": No such file or directory");
-    EXPECT_EQ(FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(directory); }),
-              "Cannot open file " + directory + ": not a regular file");
+    for (const auto& [path, reason] : {std::pair{missing, "No such file or directory"},
+                                       std::pair{directory, "not a regular file"}}) {
+        SCOPED_TRACE(path);
+        try {
+            profile::LoadRecordFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const profile::ENotARecordError& e) {
+            ADD_FAILURE() << "a file that cannot be read is not told as no record: " << e.what();
+        } catch (const profile::ERecordError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + ": " + reason);
+            EXPECT_EQ(e.Failure().Path, path);
+            EXPECT_EQ(e.Failure().Reason, reason);
+        }
+    }
 }
 
 TEST_F(RecordFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
@@ -320,11 +394,31 @@ TEST_F(RecordFileTest, FileNamesThatAreNotUtf8AreOpenedByTheirBytes) {
     EXPECT_EQ(profile::LoadRecordFile(latin1).BaseName, "latin1_\xE9");
 }
 
-TEST(RecordBaseName, DropsFolderAndResultEnding) {
-    EXPECT_EQ(profile::RecordBaseName("/a/b/11111.Milman.Result"), "11111.Milman");
-    EXPECT_EQ(profile::RecordBaseName("x.result"), "x.result");
-    EXPECT_EQ(profile::RecordBaseName("/a/.Result"), ".Result");
-    EXPECT_EQ(profile::RecordBaseName("Иванов.Result"), "Иванов");
+TEST(RecordFileName, EndsInResultInAnyCase) {
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        // path, is a record name, base name
+        {"/a/b/11111.Milman.Result", true, "11111.Milman"},
+        {"x.result", true, "x"},
+        {"x.RESULT", true, "x"},
+        {"dir/x.rEsUlT", true, "x"},
+        {"Иванов.Result", true, "Иванов"},
+        {"/a/.Result", false, ".Result"},
+        {".result", false, ".result"},
+        {"x.Result.txt", false, "x.Result.txt"},
+        {"x.Results", false, "x.Results"},
+        {"xResult", false, "xResult"},
+        {"a.Result/x.txt", false, "x.txt"},
+        {"x.Resul\xD4", false, "x.Resul\xD4"}, // no case folding beyond ASCII
+    };
+    for (const auto& [path, isRecord, base] : cases) {
+        EXPECT_EQ(profile::IsRecordFileName(path), isRecord) << path;
+        EXPECT_EQ(profile::RecordBaseName(path), base) << path;
+    }
+}
+
+TEST_F(RecordFileTest, LoadedRecordsAreNamedWithoutTheirEndingInAnyCase) {
+    EXPECT_EQ(profile::LoadRecordFile(Write("upper.RESULT", SampleText("\r\n"))).BaseName, "upper");
+    EXPECT_EQ(profile::LoadRecordFile(Write("lower.result", SampleText("\r\n"))).BaseName, "lower");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,62 @@ TRun RunTool(const fs::path& folder, const std::vector<std::string>& arguments,
     fs::remove(outPath);
     fs::remove(errPath);
     return run;
+}
+
+TRun RunOnTerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {MILMAN_REPORT_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size());
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    TRun run;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break; // EIO once the program has ended
+        }
+        run.Out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+std::vector<std::string> TerminalLines(const std::string& shown) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown.compare(i, 3, "\033[K") == 0) {
+            i += 2;
+        } else if (shown.compare(i, 2, "\r\n") == 0) {
+            lines.emplace_back();
+            ++i;
+        } else if (shown[i] == '\n') {
+            lines.emplace_back();
+        } else if (shown[i] == '\r') {
+            lines.back().clear();
+        } else {
+            lines.back() += shown[i];
+        }
+    }
+    if (lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
 }
 
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {

@@ -36,6 +36,14 @@ struct TRun {
 TRun RunTool(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
              const std::vector<std::string>& extraEnvironment = {});
 
+// Runs the program in `folder` with its standard streams on a terminal, as a
+// user who watches it does; Out is what the terminal showed (both streams).
+TRun RunOnTerminal(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
+
+// The lines a terminal shows at last for `shown`: a line redrawn after "\r"
+// counts as what it was redrawn to, "\033[K" and "\r\n" line ends dropped.
+std::vector<std::string> TerminalLines(const std::string& shown);
+
 // RFC 4180 rows of a table (after its byte-order mark).
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
 

@@ -130,6 +130,19 @@ TEST(Arguments, UsageErrors) {
         {{"--format=csv,", "a"}, "invalid format ''"},
         {{"--format=CSV", "a"}, "invalid format 'CSV'"},
         {{"a", "--format"}, "option '--format' requires an argument"},
+        // An argument given to an option that takes none, by its long name.
+        {{"--pdf=yes", "a"}, "option '--pdf' doesn't allow an argument"},
+        {{"a", "--quiet=1"}, "option '--quiet' doesn't allow an argument"},
+        {{"--compare=x", "a", "b"}, "option '--compare' doesn't allow an argument"},
+        {{"--retest=", "a", "b"}, "option '--retest' doesn't allow an argument"},
+        {{"--codes-only=no", "a"}, "option '--codes-only' doesn't allow an argument"},
+        {{"--help=me"}, "option '--help' doesn't allow an argument"},
+        {{"--version=2", "a"}, "option '--version' doesn't allow an argument"},
+        {{"--pd=yes", "a"}, "option '--pdf' doesn't allow an argument"},
+        // Letters of long-only options are no short options.
+        {{"-P", "a"}, "invalid option -- 'P'"},
+        {{"-h", "a"}, "invalid option -- 'h'"},
+        {{"-qV", "a"}, "invalid option -- 'V'"},
     };
     for (const auto& [words, message] : cases) {
         try {

@@ -19,8 +19,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
-#include <pty.h>
 #include <random>
+#include <regex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,9 @@ using toolsupport::PdfText;
 using toolsupport::RandomProfile;
 using toolsupport::ReadAll;
 using toolsupport::RecordText;
+using toolsupport::RunOnTerminal;
 using toolsupport::RunTool;
+using toolsupport::TerminalLines;
 using toolsupport::TRun;
 using toolsupport::WriteAll;
 using Tool = toolsupport::TToolTest;
@@ -47,42 +50,6 @@ std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
         }
     }
     return files;
-}
-
-// Runs the program with its standard streams on a terminal; returns what the
-// terminal showed.
-std::string RunOnTerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {MILMAN_REPORT_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size());
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0) {
-            ::_exit(127);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    std::string shown;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            break; // EIO once the program has ended
-        }
-        shown.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(master);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
-    return shown;
 }
 
 const char* const kEndings[] = {".An.rtf", ".Ож.gif", ".Pa.gif", ".ЭП.gif"};
@@ -224,25 +191,46 @@ TEST_F(Tool, BadRecordsAreLeftOutEachWithItsMessage) {
     WriteAll(folder / "in/c.Result", "only\r\nthree\r\nlines\r\n");
     WriteAll(folder / "in/d.Result", good);
     fs::create_directories(folder / "in/e.Result"); // a folder: not a record, skipped
+    WriteAll(folder / "in/f.Result", platform::Cp1251ToUtf8(good)); // saved as UTF-8
 
     const TRun run = RunTool(folder, {"-o", "out", "in", "missing.Result"});
     EXPECT_EQ(run.Status, 1);
-    const std::string expectedLines[] = {"missing.Result: No such file or directory\n",
-                                         "in/b.Result: ", "in/c.Result"};
-    for (const std::string& expected : expectedLines) {
-        EXPECT_NE(run.Err.find(expected), std::string::npos) << run.Err;
-    }
-    EXPECT_NE(run.Err.find("is not a valid integer value"), std::string::npos) << run.Err;
-    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 3) << run.Err;
+    // The inputs refused first, then the records in input order.
+    const std::string badText =
+        platform::Cp1251ToUtf8(badField.substr(badField.find(profile::ScaleLabels()[2]) + 5, 3));
+    EXPECT_EQ(run.Err,
+              "milman-report: missing.Result: No such file or directory\n"
+              "milman-report: in/b.Result: line 11, columns 6–8: '" +
+                  badText +
+                  "' is not a valid integer value\n"
+                  "milman-report: in/c.Result: not a results record: the file has 3 lines, a "
+                  "results record has 19\n"
+                  "milman-report: in/f.Result: not a results record: the file is UTF-8 text; "
+                  "results records are Windows-1251\n");
 
     const auto scores = ParseCsv(ReadAll(folder / "out/scores.csv"));
     ASSERT_EQ(scores.size(), 3u);
     EXPECT_EQ(scores[1][0], "in/a.Result");
     EXPECT_EQ(scores[2][0], "in/d.Result");
     EXPECT_TRUE(fs::exists(folder / "out/d.An.rtf"));
-    EXPECT_FALSE(fs::exists(folder / "out/b.An.rtf"));
-    EXPECT_FALSE(fs::exists(folder / "out/c.An.rtf"));
+    for (const char* left : {"b", "c", "f"}) {
+        EXPECT_FALSE(fs::exists(folder / "out" / (std::string(left) + ".An.rtf"))) << left;
+    }
     EXPECT_NE(ReadAll(folder / "out/summary.csv").find("\r\nFs,2,"), std::string::npos);
+
+    // On a terminal the same lines, and the summary after them.
+    const TRun shown = RunOnTerminal(folder, {"-o", "out2", "in", "missing.Result"});
+    EXPECT_EQ(shown.Status, 1);
+    std::vector<std::string> lines = TerminalLines(shown.Out);
+    ASSERT_GE(lines.size(), 2u) << shown.Out;
+    EXPECT_EQ(lines.back(), "milman-report: 2 records written, 4 left out, 0 files skipped");
+    lines.pop_back();
+    lines.pop_back(); // the progress line
+    std::string messages;
+    for (const std::string& line : lines) {
+        messages += line + "\n";
+    }
+    EXPECT_EQ(messages, run.Err);
 }
 
 TEST_F(Tool, OutputIsTheSameWhateverTheNumberOfJobs) {
@@ -381,22 +369,74 @@ TEST_F(Tool, UsageHelpAndVersion) {
     EXPECT_FALSE(fs::exists(folder / "Results"));
 }
 
-TEST_F(Tool, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
+TEST_F(Tool, ProgressLineAndSummaryOnlyOnATerminalAndNotWhenQuiet) {
     std::mt19937 random(1);
     for (int i = 0; i < 3; ++i) {
         WriteAll(folder / "in" / ("r" + std::to_string(i) + ".Result"),
                  RecordText("x", RandomProfile(random)));
     }
-    const std::string shown = RunOnTerminal(folder, {"-o", "out", "in"});
-    EXPECT_NE(shown.find("3/3 records, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
-    EXPECT_EQ(RunOnTerminal(folder, {"--quiet", "-o", "out", "in"}), "");
-    // Default output folder: Results/ in the current folder.
+    const TRun shown = RunOnTerminal(folder, {"-o", "out", "in"});
+    EXPECT_EQ(shown.Status, 0) << shown.Out;
+    const std::vector<std::string> lines = TerminalLines(shown.Out);
+    ASSERT_EQ(lines.size(), 2u) << shown.Out;
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(milman-report: 3/3 records, [0-9.]+ records/s, 0:00 left)")))
+        << lines[0];
+    EXPECT_EQ(lines[1], "milman-report: 3 records written, 0 left out, 0 files skipped");
+
+    const TRun quiet = RunOnTerminal(folder, {"--quiet", "-o", "out", "in"});
+    EXPECT_EQ(quiet.Status, 0);
+    EXPECT_EQ(quiet.Out, "");
     EXPECT_TRUE(fs::exists(folder / "out/r2.An.rtf"));
+    // Default output folder: Results/ in the current folder.
     const TRun piped = RunTool(folder, {"in"});
     EXPECT_EQ(piped.Status, 0);
     EXPECT_EQ(piped.Err, "");
     EXPECT_TRUE(fs::exists(folder / "Results/r2.An.rtf"));
+}
+
+// Records come as ".result" and ".RESULT" too; a folder's records are found in
+// every spelling and named without their ending, and the files passed over are
+// counted, not lost without a word.
+TEST_F(Tool, FolderScanTakesTheRecordEndingInAnyCaseAndCountsWhatItSkips) {
+    std::mt19937 random(23);
+    std::vector<profile::TMotivationalProfile> profiles;
+    for (const char* name : {"a.Result", "b.result", "c.RESULT"}) {
+        profiles.push_back(RandomProfile(random));
+        WriteAll(folder / "in" / name, RecordText("Код: 1  Имя: A", profiles.back()));
+    }
+    WriteAll(folder / "in/notes.txt", "not a record");
+    WriteAll(folder / "in/sub/.Result", "a name that is only the ending");
+    ASSERT_EQ(::mkfifo((folder / "in/d.Result").c_str(), 0600), 0); // named as one, not a file
+
+    const TRun run = RunOnTerminal(folder, {"-o", "out", "in"});
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    const std::vector<std::string> lines = TerminalLines(run.Out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "milman-report: 3 records written, 0 left out, 3 files skipped")
+        << run.Out;
+    for (const char* base : {"a", "b", "c"}) {
+        for (const char* ending : kEndings) {
+            EXPECT_TRUE(fs::is_regular_file(folder / "out" / (std::string(base) + ending)))
+                << base << ending;
+        }
+    }
+    const auto scores = ParseCsv(ReadAll(folder / "out/scores.csv"));
+    ASSERT_EQ(scores.size(), 4u);
+    EXPECT_EQ(scores[1][0], "in/a.Result");
+    EXPECT_EQ(scores[2][0], "in/b.result");
+    EXPECT_EQ(scores[3][0], "in/c.RESULT");
+    const auto summary = ParseCsv(ReadAll(folder / "out/summary.csv"));
+    ASSERT_EQ(summary.size(), profile::kProfileSize + 1u);
+    for (std::size_t i = 1; i < summary.size(); ++i) {
+        EXPECT_EQ(summary[i][1], "3") << summary[i][0];
+    }
+
+    // A record named on the command line takes its base name the same way.
+    const TRun named = RunTool(folder, {"-o", "named", "in/c.RESULT"});
+    EXPECT_EQ(named.Status, 0) << named.Err;
+    EXPECT_EQ(named.Err, "");
+    EXPECT_EQ(ReadAll(folder / "named/c.An.rtf"), ReadAll(folder / "in/c.RESULT"));
 }
 
 TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {

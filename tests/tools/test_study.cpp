@@ -7,6 +7,7 @@
 #include "analysis/Csv.h"
 #include "analysis/Groups.h"
 #include "analysis/ScoreNames.h"
+#include "platform/TextEncoding.h"
 #include "tests/tools/ToolSupport.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using platform::Cp1251ToUtf8;
 using toolsupport::ParseCsv;
 using toolsupport::PdfText;
 using toolsupport::ProgramExists;
@@ -626,6 +628,39 @@ TEST_F(Study, CodesOnlyLeavesNamesAndPathsOutOfEveryTableAndPage) {
         GTEST_SKIP() << "not every file read back: " << (python ? "" : "no python3 with openpyxl ")
                      << (pspp ? "" : "no pspp-convert ") << (pdf ? "" : "no pdftotext");
     }
+}
+
+// Both modes read records in every spelling of the ending, tell a record left
+// out with the prefix and the reason, and close on a terminal with what they
+// read, left out and skipped.
+TEST_F(Study, RecordsInAnyCaseAreReadAndTheSummaryCountsThem) {
+    std::mt19937 random(41);
+    WriteRecords(folder, {{"a/x.Result", "1", "A", RandomProfile(random)},
+                          {"a/y.result", "2", "B", RandomProfile(random)},
+                          {"b/z.RESULT", "1", "A", RandomProfile(random)},
+                          {"b/w.Result", "2", "B", RandomProfile(random)}});
+    WriteAll(folder / "a/notes.txt", "not a record");
+    WriteAll(folder / "b/utf8.Result", Cp1251ToUtf8(RecordText(Line1("3", "C"), TProfile{})));
+    for (const char* mode : {"--compare", "--retest"}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(folder / "out");
+        const TRun run = toolsupport::RunOnTerminal(folder, {mode, "-o", "out", "a", "b"});
+        EXPECT_EQ(run.Status, 1) << run.Out;
+        const std::vector<std::string> lines = toolsupport::TerminalLines(run.Out);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.rfind("milman-report: ", 0), 0u) << line;
+        }
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "milman-report: b/utf8.Result: not a results record: the file is "
+                             "UTF-8 text; results records are Windows-1251"),
+                  1)
+            << run.Out;
+        EXPECT_EQ(lines.back(), "milman-report: 4 records read, 1 left out, 1 file skipped");
+        EXPECT_EQ(Csv("out/scores.csv").size(), std::string(mode) == "--compare" ? 5u : 3u);
+    }
+    const TRun piped = Run({"--compare", "-o", "out", "a", "b"});
+    EXPECT_FALSE(Contains(piped.Err, "records read")) << piped.Err;
 }
 
 TEST_F(Study, AnInputWithoutRecordsWritesNothing) {

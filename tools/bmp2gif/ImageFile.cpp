@@ -1,6 +1,7 @@
 #include "tools/bmp2gif/ImageFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Messages.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
@@ -205,7 +206,8 @@ std::size_t ReadAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t
             continue;
         }
         if (n < 0) {
-            throw platform::EFOpenError(path);
+            const int error = errno;
+            throw platform::EFOpenError(path, platform::SystemErrorText(error));
         }
         if (n == 0) {
             break;
@@ -220,15 +222,18 @@ std::size_t ReadAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t
 TImageFile::TImageFile(const std::string& path) {
     // Non-blocking, so that a FIFO without a writer cannot stall the open.
     const TDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // Each failure names the file and the system's reason, as OpenRead does.
     if (fd.Get() < 0) {
-        throw platform::EFOpenError(path);
+        const int error = errno;
+        throw platform::EFOpenError(path, platform::SystemErrorText(error));
     }
     struct stat status {};
     if (::fstat(fd.Get(), &status) != 0) {
-        throw platform::EFOpenError(path);
+        const int error = errno;
+        throw platform::EFOpenError(path, platform::SystemErrorText(error));
     }
     if (!S_ISREG(status.st_mode)) {
-        throw platform::EStreamError(path + ": not a regular file");
+        throw platform::EFOpenError(path, "not a regular file");
     }
     const std::int64_t fileSize = status.st_size;
 

@@ -16,11 +16,12 @@ namespace tools {
 // Anything else fails with EInvalidGraphic, its message one line naming the fault.
 std::unique_ptr<platform::TBitmap> ReadImage(const std::uint8_t* data, std::size_t size);
 
-// A picture file opened for conversion. Only a regular file is opened (a FIFO,
-// device or folder fails at once with EStreamError "<path>: not a regular
-// file"); its headers are read and checked first, then only the bytes they
-// declare are mapped, and a file shorter than that is refused. True-colour
-// pictures are then read where they lie in the mapping.
+// A picture file opened for conversion. A file that cannot be opened or read
+// fails with EFOpenError "Cannot open file <path>: <the system's reason>".
+// Only a regular file is opened (a FIFO, device or folder fails at once, the
+// reason "not a regular file"); its headers are read and checked first, then
+// only the bytes they declare are mapped, and a file shorter than that is
+// refused. True-colour pictures are then read where they lie in the mapping.
 class TImageFile {
 public:
     explicit TImageFile(const std::string& path);

@@ -4,16 +4,43 @@
 // message on standard error, status 1 (2 for wrong arguments), and no file.
 // A fault in reading names the input file, a fault in writing the output file.
 // An interrupting signal leaves no temporary file behind.
+// --help and --version print to standard output and exit 0; "--" ends the
+// options, for a file name that starts with '-'.
 #include "gif/GifImage.h"
+#include "platform/Messages.h"
 #include "platform/Streams.h"
 #include "tools/bmp2gif/ImageFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
+
+constexpr const char* kHelp =
+    "Usage: bmp2gif [OPTION]... IN OUT.gif\n"
+    "Write the picture IN as the GIF file OUT.gif, the way milman saves a chart.\n"
+    "IN is a BMP file (1, 4, 8, 24 or 32 bits per pixel, uncompressed) or a binary\n"
+    "PPM file (P6, maximum value 255).\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "      --         end the options (for a file name that starts with '-')\n"
+    "\n"
+    "Exit status: 0 on success, 1 when IN cannot be read or OUT.gif cannot be\n"
+    "written (a one-line message, and no output file), 2 for wrong arguments.\n"
+    "\n"
+    "Example: bmp2gif chart.bmp chart.gif\n";
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "bmp2gif: %s\nTry 'bmp2gif --help' for more information.\n",
+                 message.c_str());
+    return 2;
+}
 
 int Fail(const std::string& file, const std::exception& e) {
     std::string message = e.what();
@@ -30,19 +57,50 @@ int Fail(const std::string& file, const std::exception& e) {
     return 1;
 }
 
+// Text for standard output: status 0, or 1 with the system's reason when it
+// could not all be written (a full disk, say).
+int Print(const char* text) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "bmp2gif: standard output: %s\n",
+                 platform::SystemErrorText(error).c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bmp2gif IN OUT.gif\n");
-        return 2;
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            files.emplace_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            return Print(kHelp);
+        } else if (argument == "--version") {
+            return Print("bmp2gif (Milman) " MILMAN_VERSION "\n");
+        } else {
+            return UsageError("unrecognized option '" + std::string(argument) + "'");
+        }
     }
+    if (files.size() != 2) {
+        return UsageError(files.empty() ? "missing file operands"
+                                        : "takes two files, IN and OUT.gif, not " +
+                                              std::to_string(files.size()));
+    }
+    const std::string& inputPath = files[0];
+    const std::string& outputPath = files[1];
     platform::InstallWriteSignalHandling();
     std::unique_ptr<tools::TImageFile> input;
     try {
-        input = std::make_unique<tools::TImageFile>(argv[1]);
+        input = std::make_unique<tools::TImageFile>(inputPath);
     } catch (const std::exception& e) {
-        return Fail(argv[1], e);
+        return Fail(inputPath, e);
     }
     try {
         gif::TGIFImage image;
@@ -51,9 +109,9 @@ int main(int argc, char** argv) {
         } else {
             image.Assign(input->ToBitmap().get());
         }
-        image.SaveToFile(argv[2]);
+        image.SaveToFile(outputPath);
     } catch (const std::exception& e) {
-        return Fail(argv[2], e);
+        return Fail(outputPath, e);
     }
     return 0;
 }

@@ -11,6 +11,56 @@ namespace {
 
 constexpr int kMaxJobs = 1024;
 
+// The values getopt_long returns for the options that have no short form: above
+// every character, so that an unknown short option never reads as one of them.
+enum : int {
+    kPdf = 256,
+    kCompare,
+    kRetest,
+    kLabels,
+    kFormat,
+    kCodesOnly,
+    kHelp,
+    kVersion,
+};
+
+const option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"pdf", no_argument, nullptr, kPdf},
+    {"compare", no_argument, nullptr, kCompare},
+    {"retest", no_argument, nullptr, kRetest},
+    {"labels", required_argument, nullptr, kLabels},
+    {"format", required_argument, nullptr, kFormat},
+    {"codes-only", no_argument, nullptr, kCodesOnly},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The short options; a leading ':' has a missing argument reported as ':'.
+constexpr const char* kShortOptions = ":o:j:q";
+
+// The long option that takes no argument and whose value is `value`, when
+// `value` can only have come from it: getopt_long returns '?' with optopt set
+// to that value for "--pdf=yes". A short option's letter counts only when the
+// letter is a valid short option (which would not have failed by itself).
+const option* LongOptionGivenAnArgument(int value) {
+    const bool isShort =
+        value > 0 && value < 256 &&
+        std::string_view(kShortOptions).find(static_cast<char>(value)) != std::string_view::npos;
+    if (value < 256 && !isShort) {
+        return nullptr;
+    }
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+        if (o->val == value && o->has_arg == no_argument) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
 int ParseJobs(const std::string& text) {
     int jobs = 0;
     const char* end = text.data() + text.size();
@@ -69,20 +119,12 @@ void SetMode(TArguments& arguments, TMode mode) {
 } // namespace
 
 TArguments ParseArguments(int argc, char** argv) {
-    static const option kLongOptions[] = {
-        {"output", required_argument, nullptr, 'o'}, {"jobs", required_argument, nullptr, 'j'},
-        {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},      {"pdf", no_argument, nullptr, 'P'},
-        {"compare", no_argument, nullptr, 'C'},      {"retest", no_argument, nullptr, 'R'},
-        {"labels", required_argument, nullptr, 'L'}, {"format", required_argument, nullptr, 'F'},
-        {"codes-only", no_argument, nullptr, 'N'},   {nullptr, 0, nullptr, 0},
-    };
     TArguments arguments;
     // getopt keeps its state in globals: start afresh and report nothing itself.
     optind = 0;
     opterr = 0;
     for (;;) {
-        const int c = getopt_long(argc, argv, ":o:j:q", kLongOptions, nullptr);
+        const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
         if (c == -1) {
             break;
         }
@@ -99,28 +141,28 @@ TArguments ParseArguments(int argc, char** argv) {
         case 'q':
             arguments.Quiet = true;
             break;
-        case 'P':
+        case kPdf:
             arguments.Pdf = true;
             break;
-        case 'C':
+        case kCompare:
             SetMode(arguments, TMode::Compare);
             break;
-        case 'R':
+        case kRetest:
             SetMode(arguments, TMode::Retest);
             break;
-        case 'L':
+        case kLabels:
             arguments.Labels = ParseLabels(optarg);
             break;
-        case 'F':
+        case kFormat:
             arguments.Formats = ParseFormats(optarg);
             break;
-        case 'N':
+        case kCodesOnly:
             arguments.CodesOnly = true;
             break;
-        case 'h':
+        case kHelp:
             arguments.Help = true;
             return arguments;
-        case 'V':
+        case kVersion:
             arguments.Version = true;
             return arguments;
         case ':':
@@ -132,7 +174,11 @@ TArguments ParseArguments(int argc, char** argv) {
             throw EUsageError(std::string("option requires an argument -- '") +
                               static_cast<char>(optopt) + "'");
         default:
-            if (optopt != 0) {
+            if (const option* o = LongOptionGivenAnArgument(optopt)) {
+                throw EUsageError(std::string("option '--") + o->name +
+                                  "' doesn't allow an argument");
+            }
+            if (optopt > 0 && optopt < 256) {
                 throw EUsageError(std::string("invalid option -- '") + static_cast<char>(optopt) +
                                   "'");
             }
@@ -173,13 +219,14 @@ std::string HelpText() {
            "With --compare or --retest, write only the tables and pages that compare two\n"
            "groups, or two sessions of the same respondents paired by their code.\n"
            "\n"
-           "INPUT is a .Result file or a folder: every *.Result in it and below, in name\n"
-           "order; their sub-folders are kept under the output folder.\n"
+           "INPUT is a .Result file or a folder: every *.Result in it and below (.result\n"
+           "and .RESULT too), in name order; their sub-folders are kept under the output\n"
+           "folder.\n"
            "\n"
            "  -o, --output=DIR   write the reports into DIR (default: Results), created\n"
            "                     when missing\n"
            "  -j, --jobs=N       run N jobs at once (default: one per core)\n"
-           "  -q, --quiet        show no progress line\n"
+           "  -q, --quiet        show no progress line and no closing summary\n"
            "      --pdf          also write BASE.pdf, the report page of each record, and\n"
            "                     group.pdf, the group's mean profile and summary\n"
            "      --compare      compare GROUP_A with GROUP_B: compare.csv (Welch's t test,\n"

@@ -8,6 +8,7 @@
 #include "report/Save.h"
 #include "report/StudyPages.h"
 #include "tools/milman-report/ChartPictures.h"
+#include "tools/milman-report/Console.h"
 #include "tools/milman-report/Inputs.h"
 #include "tools/milman-report/ReportWriter.h"
 #include "tools/milman-report/Study.h"
@@ -35,8 +36,6 @@ namespace fs = std::filesystem;
 namespace batch {
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
 // A record's end: its files written but not yet in place (Error empty), or
 // left out.
 struct TOutcome {
@@ -44,14 +43,6 @@ struct TOutcome {
     std::unique_ptr<platform::TAtomicFileSet> Files;
     analysis::TRespondent Respondent;
 };
-
-// A message about `path`, naming it unless the message does already.
-std::string AboutFile(const std::string& path, const std::string& message) {
-    if (message.find(path) != std::string::npos) {
-        return message;
-    }
-    return path + ": " + message;
-}
 
 report::TReportPaths RecordPaths(const std::string& outputFolder, const std::string& stem) {
     const std::size_t slash = stem.rfind('/');
@@ -98,73 +89,10 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
         outcome.Files = std::move(files);
         outcome.Respondent = std::move(respondent);
     } catch (const std::exception& e) {
-        outcome.Error = AboutFile(input.Path, e.what());
+        outcome.Error = RecordFailure(input.Path, e);
     }
     return outcome;
 }
-
-// The self-updating line "done/total records, rate, time left", and the
-// messages printed around it.
-class TConsole {
-public:
-    TConsole(std::FILE* out, bool progress, std::size_t total)
-        : out_(out), progress_(progress), total_(total), start_(TClock::now()) {}
-
-    void Message(const std::string& line) {
-        ClearProgress();
-        std::fprintf(out_, "%s\n", line.c_str());
-        std::fflush(out_);
-        shown_ = false;
-    }
-
-    void Progress(std::size_t done, bool force = false) {
-        if (!progress_) {
-            return;
-        }
-        const TClock::time_point now = TClock::now();
-        if (!force && shown_ && now - lastShown_ < std::chrono::milliseconds(100)) {
-            return;
-        }
-        lastShown_ = now;
-        const double seconds = std::chrono::duration<double>(now - start_).count();
-        const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
-        std::string left = "--:--";
-        if (rate > 0.0) {
-            const auto remaining = static_cast<long>(static_cast<double>(total_ - done) / rate);
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%ld:%02ld", remaining / 60, remaining % 60);
-            left = buffer;
-        }
-        ClearProgress();
-        std::fprintf(out_, "%zu/%zu records, %.1f records/s, %s left", done, total_, rate,
-                     left.c_str());
-        std::fflush(out_);
-        shown_ = true;
-    }
-
-    void Finish(std::size_t done) {
-        if (progress_) {
-            Progress(done, true);
-            std::fprintf(out_, "\n");
-            std::fflush(out_);
-            shown_ = false;
-        }
-    }
-
-private:
-    void ClearProgress() {
-        if (shown_) {
-            std::fprintf(out_, "\r\033[K");
-        }
-    }
-
-    std::FILE* out_;
-    bool progress_;
-    std::size_t total_;
-    TClock::time_point start_;
-    TClock::time_point lastShown_{};
-    bool shown_ = false;
-};
 
 // How to commit units of files after one sync of the output's file system,
 // which takes their data to disk (and the renames of units committed before)
@@ -246,7 +174,7 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
 
     const TInputList inputs = EnumerateInputs(settings.Inputs);
     const std::vector<TInputRecord>& records = inputs.Records;
-    TConsole console(messages, settings.Progress, records.size());
+    TConsole console(messages, settings.Progress, settings.Summary, records.size());
     for (const std::string& refused : inputs.Refused) {
         console.Message(refused);
     }
@@ -309,7 +237,7 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
             try {
                 outcome.Files->Commit(options);
             } catch (const std::exception& e) {
-                outcome.Error = AboutFile(records[done + i].Path, e.what());
+                outcome.Error = RecordFailure(records[done + i].Path, e);
             }
         }
         for (TOutcome& outcome : finished) {
@@ -320,11 +248,17 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                 console.Message(outcome.Error);
                 ++leftOut;
             }
-            console.Progress(++done);
         }
+        // Once for the records that finished together, which keeps the pace
+        // of the time-left estimate from one batch to the next.
+        done += finished.size();
+        console.Progress(done);
         finished.clear();
     }
     console.Finish(done);
+    const auto closingSummary = [&] {
+        console.Summary(SummaryText(respondents.size(), "written", leftOut, inputs.Skipped));
+    };
 
     // The two tables and the group profile, as one unit. A worker draws the
     // group's charts: its fonts are loaded already, this thread's are not.
@@ -352,14 +286,15 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         files.Commit(SyncOutput(settings.OutputFolder, folders));
         platform::SyncFolders(folders);
     } catch (const std::exception& e) {
-        console.Message(std::string("milman-report: ") + e.what());
+        console.Message(e.what());
+        closingSummary();
         return 1;
     }
 
     if (records.empty() && inputs.Refused.empty()) {
-        console.Message("milman-report: no results records (*.Result) found");
-        return 1;
+        console.Message("no results records (*.Result) found");
     }
+    closingSummary();
     return leftOut == 0 && statistics.Count() > 0 ? 0 : 1;
 }
 

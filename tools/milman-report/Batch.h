@@ -15,6 +15,7 @@ struct TBatchSettings {
     std::string OutputFolder;
     int Jobs = 1;
     bool Progress = false;  // a self-updating progress line on `messages`
+    bool Summary = false;   // the closing summary line on `messages`
     bool Pdf = false;       // also BASE.pdf per record and group.pdf
     TFormats Formats;       // of the scores table
     bool CodesOnly = false; // the tables without names
@@ -33,7 +34,8 @@ void PrepareOutputFolder(const std::string& folder);
 
 // Runs the batch; needs a QGuiApplication (for the fonts). The charts are
 // drawn by the worker threads, offscreen.
-// One line on `messages` per record left out. Returns the exit status: 0 when
+// One line on `messages` per record left out, each starting "milman-report: ",
+// and the closing summary when asked for. Returns the exit status: 0 when
 // every record was reported, 1 when any was left out or none was found. Fails
 // with EOutputFolderError before reading any record.
 int RunBatch(const TBatchSettings& settings, std::FILE* messages);

@@ -1,6 +1,6 @@
 #include "tools/milman-report/Inputs.h"
 
-#include "record/Record.h"
+#include "record/RecordFileName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,17 +14,10 @@ namespace fs = std::filesystem;
 namespace batch {
 namespace {
 
-constexpr std::string_view kRecordEnding = ".Result";
-
-bool IsRecordName(const std::string& name) {
-    return name.size() > kRecordEnding.size() &&
-           name.compare(name.size() - kRecordEnding.size(), kRecordEnding.size(), kRecordEnding) ==
-               0;
-}
-
-// The relative path of a record under its folder, without ".Result".
+// The relative path of a record under its folder, without its ".Result" ending
+// (in whatever case it is spelt).
 std::string StemOf(const std::string& relative) {
-    return relative.substr(0, relative.size() - kRecordEnding.size());
+    return relative.substr(0, relative.size() - profile::kRecordEnding.size());
 }
 
 std::string JoinPath(const std::string& folder, const std::string& relative) {
@@ -62,12 +55,15 @@ public:
         std::error_code error;
         fs::recursive_directory_iterator it(folder, error);
         for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (!IsRecordName(name)) {
+            std::error_code statusError;
+            // The scan goes into a folder (not through a link to one).
+            if (it->is_directory(statusError) && !it->is_symlink(statusError)) {
                 continue;
             }
-            std::error_code statusError;
-            if (!it->is_regular_file(statusError)) {
+            // A link to a record is taken as the record.
+            if (!profile::IsRecordFileName(it->path().filename().string()) ||
+                !it->is_regular_file(statusError)) {
+                ++list_.Skipped;
                 continue;
             }
             found.push_back(it->path().lexically_relative(folder).generic_string());

@@ -1,8 +1,9 @@
 // The records named on the command line: explicit .Result files and every
-// *.Result below a folder, each with the place its report takes in the output
-// folder.
+// *.Result below a folder (the ending in any case), each with the place its
+// report takes in the output folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,17 @@ struct TInputList {
     std::vector<TInputRecord> Records; // in command-line order, a folder's in name order
     // One line per input that cannot be used: it names the input and the reason.
     std::vector<std::string> Refused;
+    // Files that a folder scan passed over without a word: not named as a
+    // record, or not a regular file. Folders it went into do not count.
+    std::size_t Skipped = 0;
 };
 
 // The output stem that the group profile takes; no record may take it too.
 inline constexpr const char* kGroupStem = "group";
 
 // Expands the inputs. A folder contributes every regular file whose name ends
-// in ".Result", in it and below, sorted by relative path (byte order). An input
+// in ".Result" in any case (profile::IsRecordFileName), in it and below,
+// sorted by relative path (byte order), and counts the other files. An input
 // that does not exist, that is neither a regular file nor a folder, or whose
 // output stem an earlier record already takes, is refused and left out.
 // Without `forReports`, records are only read: no output stem is refused.

@@ -6,6 +6,7 @@
 #include "record/Record.h"
 #include "report/StudyPages.h"
 #include "tools/milman-report/Batch.h"
+#include "tools/milman-report/Console.h"
 #include "tools/milman-report/Inputs.h"
 #include "tools/milman-report/TableFiles.h"
 
@@ -26,40 +27,40 @@ struct TGroup {
     std::vector<analysis::TRespondent> Records;
 };
 
-void Print(std::FILE* messages, const std::string& line) {
-    std::fprintf(messages, "%s\n", line.c_str());
-    std::fflush(messages);
-}
+// What the reading of the inputs came to, for the closing summary.
+struct TReadCounts {
+    std::size_t Read = 0;
+    std::size_t LeftOut = 0;
+    std::size_t Skipped = 0;
+};
 
 // Reads every record of `input` into `group`; a record that cannot be read is
-// reported and left out. Returns how many were left out.
-std::size_t ReadGroup(const std::string& input, TGroup& group, std::FILE* messages) {
+// reported and left out.
+void ReadGroup(const std::string& input, TGroup& group, TReadCounts& counts, TConsole& console) {
     const TInputList inputs = EnumerateInputs({input}, false);
     for (const std::string& refused : inputs.Refused) {
-        Print(messages, refused);
+        console.Message(refused);
     }
-    std::size_t leftOut = inputs.Refused.size();
+    counts.LeftOut += inputs.Refused.size();
+    counts.Skipped += inputs.Skipped;
     group.Records.reserve(inputs.Records.size());
     for (const TInputRecord& record : inputs.Records) {
         try {
             const profile::TLoadedRecord loaded = profile::LoadRecordFile(record.Path);
             group.Records.push_back(
                 analysis::MakeRespondent(record.Path, loaded.Lines, loaded.Profile));
+            ++counts.Read;
         } catch (const std::exception& e) {
-            const std::string message = e.what();
-            Print(messages, message.find(record.Path) == std::string::npos
-                                ? record.Path + ": " + message
-                                : message);
-            ++leftOut;
+            console.Message(RecordFailure(record.Path, e));
+            ++counts.LeftOut;
         }
     }
-    return leftOut;
 }
 
 // Reads both inputs, each labelled; false when either holds no record, which
 // is then reported.
-bool ReadGroups(const TStudySettings& settings, std::array<TGroup, 2>& groups, std::size_t& leftOut,
-                std::FILE* messages) {
+bool ReadGroups(const TStudySettings& settings, std::array<TGroup, 2>& groups, TReadCounts& counts,
+                TConsole& console) {
     std::array<std::string, 2> labels = {DefaultLabel(settings.Inputs[0]),
                                          DefaultLabel(settings.Inputs[1])};
     if (settings.Labels.size() == 2) {
@@ -70,10 +71,10 @@ bool ReadGroups(const TStudySettings& settings, std::array<TGroup, 2>& groups, s
     bool found = true;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         groups[i].Label = labels[i];
-        leftOut += ReadGroup(settings.Inputs[i], groups[i], messages);
+        ReadGroup(settings.Inputs[i], groups[i], counts, console);
         if (groups[i].Records.empty()) {
-            Print(messages, "milman-report: " + settings.Inputs[i] +
-                                ": no results records (*.Result) read; nothing written");
+            console.Message(settings.Inputs[i] +
+                            ": no results records (*.Result) read; nothing written");
             found = false;
         }
     }
@@ -82,7 +83,7 @@ bool ReadGroups(const TStudySettings& settings, std::array<TGroup, 2>& groups, s
 
 // One line per reason why figures of `table` are undefined, naming the scores.
 template <class TComparison>
-void ReportUndefined(std::FILE* messages, const std::string& table,
+void ReportUndefined(TConsole& console, const std::string& table,
                      const std::array<TComparison, profile::kProfileSize>& scores) {
     std::map<std::string, std::string> scoresByReason;
     for (std::size_t i = 0; i < scores.size(); ++i) {
@@ -92,10 +93,10 @@ void ReportUndefined(std::FILE* messages, const std::string& table,
         }
     }
     for (const auto& [reason, names] : scoresByReason) {
-        std::string line = "milman-report: " + table;
+        std::string line = table;
         line += ": figures left empty for " + names;
         line += ": " + reason;
-        Print(messages, line);
+        console.Message(line);
     }
 }
 
@@ -110,6 +111,10 @@ analysis::TScoreStatistics Statistics(const std::vector<analysis::TRespondent>& 
 std::string OutputFolder(const TStudySettings& settings) {
     PrepareOutputFolder(settings.OutputFolder);
     return (fs::path(settings.OutputFolder) / "").string();
+}
+
+void CloseWithSummary(TConsole& console, const TReadCounts& counts) {
+    console.Summary(SummaryText(counts.Read, "read", counts.LeftOut, counts.Skipped));
 }
 
 } // namespace
@@ -131,16 +136,18 @@ std::string DefaultLabel(const std::string& input) {
 
 int RunCompare(const TStudySettings& settings, std::FILE* messages) {
     const std::string folder = OutputFolder(settings);
+    TConsole console(messages, false, settings.Summary, 0);
     std::array<TGroup, 2> groups;
-    std::size_t leftOut = 0;
-    if (!ReadGroups(settings, groups, leftOut, messages)) {
+    TReadCounts counts;
+    if (!ReadGroups(settings, groups, counts, console)) {
+        CloseWithSummary(console, counts);
         return 1;
     }
     const TGroup& a = groups[0];
     const TGroup& b = groups[1];
     const analysis::TGroupComparisons comparisons =
         analysis::CompareAllScores(a.Records, b.Records);
-    ReportUndefined(messages, std::string(kCompareStem) + " table", comparisons.Scores);
+    ReportUndefined(console, std::string(kCompareStem) + " table", comparisons.Scores);
 
     const analysis::TTableOptions options{settings.CodesOnly};
     const analysis::TScoreStatistics statisticsA = Statistics(a.Records);
@@ -164,14 +171,17 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
         AddPdf(files, folder + kCompareStem + ".pdf", report::RenderComparePdf(page));
     }
     files.Commit();
-    return leftOut == 0 ? 0 : 1;
+    CloseWithSummary(console, counts);
+    return counts.LeftOut == 0 ? 0 : 1;
 }
 
 int RunRetest(const TStudySettings& settings, std::FILE* messages) {
     const std::string folder = OutputFolder(settings);
+    TConsole console(messages, false, settings.Summary, 0);
     std::array<TGroup, 2> sessions;
-    std::size_t leftOut = 0;
-    if (!ReadGroups(settings, sessions, leftOut, messages)) {
+    TReadCounts counts;
+    if (!ReadGroups(settings, sessions, counts, console)) {
+        CloseWithSummary(console, counts);
         return 1;
     }
     const std::vector<analysis::TRespondent>& first = sessions[0].Records;
@@ -183,22 +193,24 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
         for (std::size_t index : duplicate.Indexes) {
             files += (files.empty() ? "" : ", ") + records[index].File;
         }
-        Print(messages, "milman-report: code " + duplicate.Code + " appears " +
-                            std::to_string(duplicate.Indexes.size()) + " times in session " +
-                            std::to_string(duplicate.Session) + " (" + files + "); left out");
-        leftOut += duplicate.Indexes.size();
+        console.Message("code " + duplicate.Code + " appears " +
+                        std::to_string(duplicate.Indexes.size()) + " times in session " +
+                        std::to_string(duplicate.Session) + " (" + files + "); left out");
+        // Read, but left out: the summary counts each record once.
+        counts.LeftOut += duplicate.Indexes.size();
+        counts.Read -= duplicate.Indexes.size();
     }
     if (!pairing.Unpaired.empty()) {
-        Print(messages, "milman-report: " + std::to_string(pairing.Unpaired.size()) +
-                            " records have no partner by code in the other session (" +
-                            kUnpairedStem + ".csv)");
+        console.Message(std::to_string(pairing.Unpaired.size()) +
+                        " records have no partner by code in the other session (" + kUnpairedStem +
+                        ".csv)");
     }
     if (pairing.Pairs.empty()) {
-        Print(messages, "milman-report: no code is found in both sessions");
+        console.Message("no code is found in both sessions");
     }
     const analysis::TPairedComparisons comparisons =
         analysis::CompareAllPairs(first, second, pairing);
-    ReportUndefined(messages, std::string(kRetestStem) + " table", comparisons.Scores);
+    ReportUndefined(console, std::string(kRetestStem) + " table", comparisons.Scores);
 
     analysis::TScoreStatistics statistics1;
     analysis::TScoreStatistics statistics2;
@@ -229,7 +241,8 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
         AddPdf(files, folder + kRetestStem + ".pdf", report::RenderRetestPdf(page));
     }
     files.Commit();
-    return leftOut == 0 && !pairing.Pairs.empty() ? 0 : 1;
+    CloseWithSummary(console, counts);
+    return counts.LeftOut == 0 && !pairing.Pairs.empty() ? 0 : 1;
 }
 
 } // namespace batch

@@ -18,6 +18,7 @@ struct TStudySettings {
     TFormats Formats;
     bool CodesOnly = false;
     bool Pdf = false;
+    bool Summary = false; // the closing summary line on `messages`
 };
 
 // The output files' names, without their endings.
@@ -35,7 +36,8 @@ std::string DefaultLabel(const std::string& input);
 // Both return the exit status: 0 when every record was read, 1 when any was
 // left out or an input holds none (nothing is written then). One line on
 // `messages` per record left out, per undefined figure's reason, and per code
-// left unpaired or duplicated. Fail with EOutputFolderError before reading.
+// left unpaired or duplicated, each starting "milman-report: "; then the
+// summary when asked for. Fail with EOutputFolderError before reading.
 int RunCompare(const TStudySettings& settings, std::FILE* messages);
 int RunRetest(const TStudySettings& settings, std::FILE* messages);
 

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
 
+    // The progress line and the closing summary are for a user who watches.
+    const bool watched = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
     if (arguments.Mode != batch::TMode::Reports) {
         batch::TStudySettings study;
         study.OutputFolder = arguments.OutputFolder;
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
         study.Formats = arguments.Formats;
         study.CodesOnly = arguments.CodesOnly;
         study.Pdf = arguments.Pdf;
+        study.Summary = watched;
         try {
             return arguments.Mode == batch::TMode::Compare ? batch::RunCompare(study, stderr)
                                                            : batch::RunRetest(study, stderr);
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
     batch::TBatchSettings settings;
     settings.OutputFolder = arguments.OutputFolder;
     settings.Jobs = arguments.Jobs > 0 ? arguments.Jobs : batch::AvailableCores();
-    settings.Progress = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
+    settings.Progress = watched;
+    settings.Summary = watched;
     settings.Inputs = arguments.Inputs;
     settings.Pdf = arguments.Pdf;
     settings.Formats = arguments.Formats;
