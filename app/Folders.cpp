@@ -1,6 +1,7 @@
 #include "app/Folders.h"
 
 #include "platform/Exceptions.h"
+#include "record/RecordFileName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,8 +16,6 @@
 
 namespace app {
 namespace {
-
-const QString kRecordEnding = QStringLiteral(".Result");
 
 QString WithSlash(QString folder) {
     if (!folder.endsWith(QLatin1Char('/'))) {
@@ -34,7 +33,7 @@ QString DocumentsFolder() {
 }
 
 bool IsRecordName(const QString& name) {
-    return name.endsWith(kRecordEnding, Qt::CaseInsensitive) && name.size() > kRecordEnding.size();
+    return profile::IsRecordFileName(QFile::encodeName(name).toStdString());
 }
 
 // A folder the program can write into. access() answers for the effective

@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
+#include "record/RecordFileName.h"
 #include "report/WindowReport.h"
 
 #include <QCloseEvent>
@@ -76,7 +77,7 @@ void InformBox(QWidget* parent, const QString& text) {
 QString DroppedRecordFile(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (url.isLocalFile() &&
-            url.toLocalFile().endsWith(QStringLiteral(".Result"), Qt::CaseInsensitive)) {
+            profile::IsRecordFileName(QFile::encodeName(url.toLocalFile()).toStdString())) {
             return url.toLocalFile();
         }
     }
