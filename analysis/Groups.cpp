@@ -113,20 +113,4 @@ TPairedComparisons CompareAllPairs(std::span<const TRespondent> first,
     return c;
 }
 
-std::array<double, profile::kProfileSize> MeanProfile(std::span<const TRespondent> group) {
-    std::array<double, profile::kProfileSize> means{};
-    if (group.empty()) {
-        return means;
-    }
-    for (const TRespondent& r : group) {
-        for (std::size_t i = 0; i < means.size(); ++i) {
-            means[i] += r.Profile[i];
-        }
-    }
-    for (double& m : means) {
-        m /= static_cast<double>(group.size());
-    }
-    return means;
-}
-
 } // namespace analysis

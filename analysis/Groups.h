@@ -68,7 +68,4 @@ struct TPairedComparisons {
 TPairedComparisons CompareAllPairs(std::span<const TRespondent> first,
                                    std::span<const TRespondent> second, const TPairing& pairing);
 
-// The group's mean of every score (zeros for an empty group).
-std::array<double, profile::kProfileSize> MeanProfile(std::span<const TRespondent> group);
-
 } // namespace analysis
