@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 using analysis::TCell;
 using analysis::TColumnType;
 using analysis::TTable;
+using testsupport::ProgramExists;
+using testsupport::ShellQuote;
 
 struct TFixtureRow {
     std::string Code;
@@ -119,18 +121,6 @@ void WriteFile(const fs::path& path, const std::function<void(platform::TStream&
     platform::TFileStream stream(path.string(), platform::FileMode::Create);
     write(stream);
     stream.Close();
-}
-
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-bool ProgramExists(const std::string& name) {
-    return std::system(("command -v " + ShellQuote(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Runs a shell command with its output (both streams) kept in `folder`;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -59,6 +60,18 @@ std::string ReadAll(const fs::path& path) {
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     const std::string bytes = ReadAll(path);
     return {bytes.begin(), bytes.end()};
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+bool ProgramExists(const std::string& name) {
+    return std::system(("command -v " + ShellQuote(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 } // namespace testsupport

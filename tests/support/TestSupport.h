@@ -31,6 +31,12 @@ private:
 std::string ReadAll(const std::filesystem::path& path);
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 
+// `text` as one word of a shell command line.
+std::string ShellQuote(const std::string& text);
+
+// Whether a program of this name is on the PATH.
+bool ProgramExists(const std::string& name);
+
 // The sample respondent's thirty-two scores, in the record's reading order:
 // general life ideal and real, work/study ideal and real (seven scales each),
 // then the four emotional scores, as the sample record's score columns read.

@@ -50,11 +50,8 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
 // The text of a PDF file as pdftotext reads it; empty when it cannot.
 std::string PdfText(const std::filesystem::path& pdf);
 
-// Whether a program of this name is on the PATH.
-bool ProgramExists(const std::string& name);
-
-// `text` as one word of a shell command line.
-std::string ShellQuote(const std::string& text);
+using testsupport::ProgramExists;
+using testsupport::ShellQuote;
 
 // Runs a shell command; returns its exit status and its standard output.
 TRun RunShell(const std::string& command);
