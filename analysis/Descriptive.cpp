@@ -4,7 +4,7 @@
 
 namespace analysis {
 
-void TScoreStatistics::Add(const profile::TMotivationalProfile& profile) {
+void TScoreStatistics::Add(const record::TMotivationalProfile& profile) {
     for (std::size_t i = 0; i < profile.size(); ++i) {
         ++histograms_[i][profile[i]];
     }
@@ -73,8 +73,8 @@ std::optional<std::int32_t> TScoreStatistics::Max(std::size_t column) const {
     return histograms_.at(column).rbegin()->first;
 }
 
-std::array<double, profile::kProfileSize> TScoreStatistics::Means() const {
-    std::array<double, profile::kProfileSize> means{};
+std::array<double, record::kProfileSize> TScoreStatistics::Means() const {
+    std::array<double, record::kProfileSize> means{};
     for (std::size_t i = 0; i < means.size(); ++i) {
         means[i] = Mean(i).value_or(0.0);
     }

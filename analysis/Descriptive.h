@@ -17,7 +17,7 @@ namespace analysis {
 // The figures of each score column over the records added so far.
 class TScoreStatistics {
 public:
-    void Add(const profile::TMotivationalProfile& profile);
+    void Add(const record::TMotivationalProfile& profile);
 
     std::size_t Count() const { return count_; }
     // Undefined for an empty set (nullopt); Sd also for a single record.
@@ -28,11 +28,11 @@ public:
     std::optional<std::int32_t> Max(std::size_t column) const;
 
     // The group's mean of every score (zeros for an empty set).
-    std::array<double, profile::kProfileSize> Means() const;
+    std::array<double, record::kProfileSize> Means() const;
 
 private:
     std::size_t count_ = 0;
-    std::array<std::map<std::int32_t, std::size_t>, profile::kProfileSize> histograms_;
+    std::array<std::map<std::int32_t, std::size_t>, record::kProfileSize> histograms_;
 };
 
 } // namespace analysis

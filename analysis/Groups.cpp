@@ -9,9 +9,9 @@ namespace {
 
 // The Holm-adjusted values of one p value per score.
 template <class TComparison, class TGet>
-std::array<std::optional<double>, profile::kProfileSize>
-Holm(const std::array<TComparison, profile::kProfileSize>& scores, TGet get) {
-    std::array<std::optional<double>, profile::kProfileSize> p;
+std::array<std::optional<double>, record::kProfileSize>
+Holm(const std::array<TComparison, record::kProfileSize>& scores, TGet get) {
+    std::array<std::optional<double>, record::kProfileSize> p;
     for (std::size_t i = 0; i < scores.size(); ++i) {
         p[i] = get(scores[i]);
     }
@@ -31,12 +31,12 @@ std::vector<double> Column(std::span<const TRespondent> group, std::size_t score
 
 } // namespace
 
-TRespondent MakeRespondent(std::string file, const profile::TRecordLines& lines,
-                           const profile::TMotivationalProfile& profile) {
+TRespondent MakeRespondent(std::string file, const record::TRecordLines& lines,
+                           const record::TMotivationalProfile& profile) {
     TRespondent r;
     r.File = std::move(file);
     r.Identification = lines.size() > 1 ? platform::Cp1251ToUtf8(lines[1]) : std::string();
-    r.Id = profile::ParseIdentification(r.Identification);
+    r.Id = record::ParseIdentification(r.Identification);
     r.Profile = profile;
     return r;
 }

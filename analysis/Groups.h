@@ -21,18 +21,18 @@ namespace analysis {
 struct TRespondent {
     std::string File;           // the record's path as named
     std::string Identification; // the record's second line, as UTF-8
-    profile::TIdentification Id;
-    profile::TMotivationalProfile Profile{};
+    record::TIdentification Id;
+    record::TMotivationalProfile Profile{};
 };
 
-TRespondent MakeRespondent(std::string file, const profile::TRecordLines& lines,
-                           const profile::TMotivationalProfile& profile);
+TRespondent MakeRespondent(std::string file, const record::TRecordLines& lines,
+                           const record::TMotivationalProfile& profile);
 
 // Every score's two-group comparison, and the Holm-adjusted p values of each
 // test over the scores whose p value is defined.
 struct TGroupComparisons {
-    std::array<TGroupComparison, profile::kProfileSize> Scores;
-    std::array<std::optional<double>, profile::kProfileSize> WelchPHolm, MwPHolm;
+    std::array<TGroupComparison, record::kProfileSize> Scores;
+    std::array<std::optional<double>, record::kProfileSize> WelchPHolm, MwPHolm;
 };
 TGroupComparisons CompareAllScores(std::span<const TRespondent> a, std::span<const TRespondent> b);
 
@@ -62,8 +62,8 @@ struct TPairing {
 TPairing PairByCode(std::span<const TRespondent> first, std::span<const TRespondent> second);
 
 struct TPairedComparisons {
-    std::array<TPairedComparison, profile::kProfileSize> Scores;
-    std::array<std::optional<double>, profile::kProfileSize> PHolm, WilcoxonPHolm;
+    std::array<TPairedComparison, record::kProfileSize> Scores;
+    std::array<std::optional<double>, record::kProfileSize> PHolm, WilcoxonPHolm;
 };
 TPairedComparisons CompareAllPairs(std::span<const TRespondent> first,
                                    std::span<const TRespondent> second, const TPairing& pairing);

@@ -5,8 +5,8 @@
 namespace analysis {
 namespace {
 
-using profile::kProfileSize;
-using profile::kScaleCount;
+using record::kProfileSize;
+using record::kScaleCount;
 
 constexpr std::array<std::string_view, kScaleCount> kScaleLetters = {"P", "K",  "S", "O",
                                                                      "D", "DR", "OD"};
@@ -19,8 +19,8 @@ constexpr std::array<std::string_view, kScaleCount> kScaleNames = {
     "ДР — творческая активность",
     "ОД — общественная полезность"};
 // The emotional chart's bar labels (the second and the fourth end in a Latin C).
-constexpr std::array<std::string_view, profile::kEmotionalCount> kEmotionLabels = {"Э-А", "Э-C",
-                                                                                   "Ф-А", "Ф-C"};
+constexpr std::array<std::string_view, record::kEmotionalCount> kEmotionLabels = {"Э-А", "Э-C",
+                                                                                  "Ф-А", "Ф-C"};
 
 struct TPartNames {
     std::string_view Column; // prefix of the column name
@@ -33,8 +33,8 @@ constexpr std::array<TPartNames, 4> kParts = {{
     {"ws_ideal_", "Рабочая (учебная) сфера, идеал: ", "Ра ид. "},
     {"ws_real_", "Рабочая (учебная) сфера, реал: ", "Ра реал. "},
 }};
-constexpr std::array<std::string_view, profile::kEmotionalCount> kEmotionColumns = {"Ea", "Es",
-                                                                                    "Fa", "Fs"};
+constexpr std::array<std::string_view, record::kEmotionalCount> kEmotionColumns = {"Ea", "Es", "Fa",
+                                                                                   "Fs"};
 
 // One name per score: `scale(part, k)` for the 28 scale scores, `emotion(i)`
 // for the four emotional ones.
@@ -75,7 +75,7 @@ const std::array<std::string, kProfileSize>& ScoreLabels() {
 const std::array<std::string, kProfileSize>& ScoreShortLabels() {
     static const auto labels = Names(
         [](const TPartNames& part, std::size_t k) {
-            const std::string_view scale = profile::ScaleLabelsUtf8()[k];
+            const std::string_view scale = record::ScaleLabelsUtf8()[k];
             const std::size_t first = scale.find_first_not_of(' ');
             return std::string(part.Short) + std::string(scale.substr(first));
         },

@@ -11,14 +11,14 @@
 namespace analysis {
 
 // gl_ideal_P ... ws_real_OD, Ea, Es, Fa, Fs, in profile order.
-const std::array<std::string, profile::kProfileSize>& ScoreColumnNames();
+const std::array<std::string, record::kProfileSize>& ScoreColumnNames();
 
 // The sphere, ideal or real, and the scale, e.g. "Общежитейская сфера, идеал:
 // П — поддержание жизнеобеспечения"; the four emotional scores as the
 // emotional chart labels its bars.
-const std::array<std::string, profile::kProfileSize>& ScoreLabels();
+const std::array<std::string, record::kProfileSize>& ScoreLabels();
 
 // Short Russian names for a page's table rows, e.g. "Ож ид. П", "Ра реал. ДР", "Э-А".
-const std::array<std::string, profile::kProfileSize>& ScoreShortLabels();
+const std::array<std::string, record::kProfileSize>& ScoreShortLabels();
 
 } // namespace analysis

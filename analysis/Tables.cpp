@@ -7,7 +7,7 @@
 namespace analysis {
 namespace {
 
-using profile::kProfileSize;
+using record::kProfileSize;
 
 TColumn Text(std::string name, std::string label) {
     return {std::move(name), std::move(label), TColumnType::Text};

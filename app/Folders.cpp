@@ -33,7 +33,7 @@ QString DocumentsFolder() {
 }
 
 bool IsRecordName(const QString& name) {
-    return profile::IsRecordFileName(QFile::encodeName(name).toStdString());
+    return record::IsRecordFileName(QFile::encodeName(name).toStdString());
 }
 
 // A folder the program can write into. access() answers for the effective

@@ -77,7 +77,7 @@ void InformBox(QWidget* parent, const QString& text) {
 QString DroppedRecordFile(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (url.isLocalFile() &&
-            profile::IsRecordFileName(QFile::encodeName(url.toLocalFile()).toStdString())) {
+            record::IsRecordFileName(QFile::encodeName(url.toLocalFile()).toStdString())) {
             return url.toLocalFile();
         }
     }
@@ -183,7 +183,7 @@ void TForm1::FormCreate() {
     programFolder_ = ExecutableFolder();
     dialogs_.AskSaveAnyway = [this](const QString& text) { return AskSaveAnywayBox(this, text); };
     dialogs_.Inform = [this](const QString& text) { InformBox(this, text); };
-    workBuffer_ = std::make_unique<profile::TRecordLines>();
+    workBuffer_ = std::make_unique<record::TRecordLines>();
 }
 
 void TForm1::FormClose() {
@@ -309,7 +309,7 @@ void TForm1::OpenRecordFile(const QString& path) {
 void TForm1::OpenRecordPath(const std::string& path) {
     {
         const TBusyCursor busy;
-        ShowRecord(profile::LoadRecordFile(path));
+        ShowRecord(record::LoadRecordFile(path));
     }
     recordFile_ = QFile::decodeName(QByteArray::fromStdString(path));
     lastOpenedFile_ = recordCursor_ = QFile::decodeName(QByteArray::fromStdString(path));
@@ -318,17 +318,17 @@ void TForm1::OpenRecordPath(const std::string& path) {
 
 void TForm1::OpenSample() {
     const TBusyCursor busy;
-    ShowRecord(profile::LoadSampleRecord());
-    recordFile_ = QString::fromUtf8(profile::kSampleBaseName.data(),
-                                    static_cast<qsizetype>(profile::kSampleBaseName.size()));
+    ShowRecord(record::LoadSampleRecord());
+    recordFile_ = QString::fromUtf8(record::kSampleBaseName.data(),
+                                    static_cast<qsizetype>(record::kSampleBaseName.size()));
 }
 
 void TForm1::TellScoresOutsideTheCharts() {
     QStringList outside;
-    for (int element = 0; element < profile::kProfileSize; ++element) {
+    for (int element = 0; element < record::kProfileSize; ++element) {
         const std::int32_t score = profile_[static_cast<std::size_t>(element)];
         if (score < profile::kChartMinimum || score > profile::kChartMaximum) {
-            const profile::TFieldPlace place = profile::ProfileFieldPlace(element);
+            const record::TFieldPlace place = record::ProfileFieldPlace(element);
             outside << QStringLiteral("%1 = %2 (line %3)")
                            .arg(QString::fromStdString(place.Name))
                            .arg(score)
@@ -344,7 +344,7 @@ void TForm1::TellScoresOutsideTheCharts() {
     }
 }
 
-void TForm1::ShowRecord(const profile::TLoadedRecord& record) {
+void TForm1::ShowRecord(const record::TLoadedRecord& record) {
     if (!workBuffer_) {
         throw platform::EAbort(); // the window is closing
     }

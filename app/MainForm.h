@@ -102,7 +102,7 @@ public:
     // The text panel's lines as shown.
     QStringList InterLines() const;
     const profile::TProfileCharts& Charts() const { return charts_; }
-    const profile::TMotivationalProfile& Profile() const { return profile_; }
+    const record::TMotivationalProfile& Profile() const { return profile_; }
 
     QAction* mmOpen = nullptr;
     QAction* mmPrint = nullptr;
@@ -154,7 +154,7 @@ private:
     void CreateMenu();
     void FormCreate();
     void FormClose();
-    void ShowRecord(const profile::TLoadedRecord& record);
+    void ShowRecord(const record::TLoadedRecord& record);
     // Runs a command through the top-level handler; a command chosen while
     // another runs (from inside one of its dialogs) is ignored.
     void RunCommand(const std::function<void()>& command);
@@ -172,7 +172,7 @@ private:
     QString PdfFolder() const;
 
     profile::TProfileCharts charts_{};
-    std::unique_ptr<profile::TRecordLines> workBuffer_;
+    std::unique_ptr<record::TRecordLines> workBuffer_;
     QString programFolder_;
     std::string outputBaseName_; // the file name's bytes
     TDialogs dialogs_;
@@ -185,7 +185,7 @@ private:
     QLabel* hint_ = nullptr;
     TStatusLine* statusLine_ = nullptr;
     std::string identification_;
-    profile::TMotivationalProfile profile_{};
+    record::TMotivationalProfile profile_{};
 };
 
 // The record file among dropped URLs: the first local file whose name ends in

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string text = profile::JoinRecordText(profile::SampleRecord());
+        const std::string text = record::JoinRecordText(record::SampleRecord());
         platform::WriteFileAtomically(argv[1], [&text](platform::TStream& stream) {
             stream.WriteBuffer(text.data(), text.size());
         });

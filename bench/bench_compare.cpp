@@ -21,7 +21,7 @@ namespace {
 std::vector<analysis::TRespondent> Group(std::size_t n, bool distinct, int offset, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<analysis::TRespondent> group(n);
-    for (std::size_t s = 0; s < profile::kProfileSize; ++s) {
+    for (std::size_t s = 0; s < record::kProfileSize; ++s) {
         std::vector<int> values(n);
         if (distinct) {
             std::iota(values.begin(), values.end(), 0);

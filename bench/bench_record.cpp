@@ -25,7 +25,7 @@
 namespace {
 
 const std::string& SampleBytes() {
-    static const std::string bytes = profile::JoinRecordText(profile::SampleRecord());
+    static const std::string bytes = record::JoinRecordText(record::SampleRecord());
     return bytes;
 }
 
@@ -33,7 +33,7 @@ const std::string& SampleBytes() {
 struct TDrawer {
     TDrawer() : Models(profile::ConfigureProfileModels(Og, Pa, E)) {}
 
-    std::array<QImage, 3> Draw(const profile::TLoadedRecord& record) {
+    std::array<QImage, 3> Draw(const record::TLoadedRecord& record) {
         const QString foot = QString::fromStdString(platform::Cp1251ToUtf8(record.Lines.at(1)));
         profile::PlotProfile(Models, record.Profile, foot);
         return {Renderers[0].Render(Og, chart::ChartClientSize(profile::PlaceOg.size())),
@@ -48,10 +48,10 @@ struct TDrawer {
     std::array<chart::TChartRenderer, 3> Renderers;
 };
 
-profile::TLoadedRecord Parse() {
-    profile::TLoadedRecord record;
-    record.Lines = profile::SplitRecordText(SampleBytes(), "sample");
-    record.Profile = profile::ParseProfile(record.Lines);
+record::TLoadedRecord Parse() {
+    record::TLoadedRecord record;
+    record.Lines = record::SplitRecordText(SampleBytes(), "sample");
+    record.Profile = record::ParseProfile(record.Lines);
     return record;
 }
 
@@ -77,7 +77,7 @@ BENCHMARK(BM_Parse);
 
 void BM_DrawThreeCharts(benchmark::State& state) {
     TDrawer drawer;
-    const profile::TLoadedRecord record = Parse();
+    const record::TLoadedRecord record = Parse();
     for (auto _ : state) {
         benchmark::DoNotOptimize(drawer.Draw(record));
     }

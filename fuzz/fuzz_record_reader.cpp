@@ -14,23 +14,23 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     static const std::string kName = "fuzz.Result";
-    profile::TRecordLines lines;
+    record::TRecordLines lines;
     try {
-        lines = profile::SplitRecordText(bytes, kName);
-    } catch (const profile::ERecordError& e) {
+        lines = record::SplitRecordText(bytes, kName);
+    } catch (const record::ERecordError& e) {
         if (std::string_view(e.what()).rfind("Cannot open file " + kName + ": ", 0) != 0) {
             std::abort();
         }
         return 0;
     }
-    if (lines.size() != static_cast<std::size_t>(profile::kRecordLineCount)) {
+    if (lines.size() != static_cast<std::size_t>(record::kRecordLineCount)) {
         std::abort();
     }
     try {
-        const profile::TMotivationalProfile scores = profile::ParseProfile(lines);
+        const record::TMotivationalProfile scores = record::ParseProfile(lines);
         // A record that parses writes back to bytes that read the same.
-        if (profile::SplitRecordText(profile::JoinRecordText(lines), kName) != lines ||
-            profile::ParseProfile(lines) != scores) {
+        if (record::SplitRecordText(record::JoinRecordText(lines), kName) != lines ||
+            record::ParseProfile(lines) != scores) {
             std::abort();
         }
     } catch (const platform::EConvertError& e) {

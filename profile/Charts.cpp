@@ -18,7 +18,7 @@ TProfileCharts CreateProfileCharts(QWidget* parent) {
     return charts;
 }
 
-void PlotProfile(const TProfileCharts& charts, const TMotivationalProfile& profile,
+void PlotProfile(const TProfileCharts& charts, const record::TMotivationalProfile& profile,
                  const QString& identification) {
     PlotProfile(charts.Models, profile, identification);
 }

@@ -21,7 +21,7 @@ struct TProfileCharts {
 TProfileCharts CreateProfileCharts(QWidget* parent);
 
 // PlotProfile on the charts' models.
-void PlotProfile(const TProfileCharts& charts, const TMotivationalProfile& profile,
+void PlotProfile(const TProfileCharts& charts, const record::TMotivationalProfile& profile,
                  const QString& identification);
 
 // Makes ChartOg, ChartPa and ChartE visible, in this order.

@@ -11,19 +11,20 @@ using chart::TPointerStyle;
 using chart::TSeriesSettings;
 
 // Point labels of the profile charts' bottom axes: the seven scales as the record names them.
-const std::array<QString, kScaleCount>& ScaleLabelTexts() {
-    static const std::array<QString, kScaleCount> labels = [] {
-        std::array<QString, kScaleCount> texts;
+const std::array<QString, record::kScaleCount>& ScaleLabelTexts() {
+    static const std::array<QString, record::kScaleCount> labels = [] {
+        std::array<QString, record::kScaleCount> texts;
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            texts[k] = QString::fromUtf8(ScaleLabelsUtf8()[k].data(),
-                                         static_cast<qsizetype>(ScaleLabelsUtf8()[k].size()));
+            texts[k] =
+                QString::fromUtf8(record::ScaleLabelsUtf8()[k].data(),
+                                  static_cast<qsizetype>(record::ScaleLabelsUtf8()[k].size()));
         }
         return texts;
     }();
     return labels;
 }
-constexpr std::array<chart::TColor, kEmotionalCount> EmotionColors = {RealColor, IdealColor,
-                                                                      RealColor, IdealColor};
+constexpr std::array<chart::TColor, record::kEmotionalCount> EmotionColors = {
+    RealColor, IdealColor, RealColor, IdealColor};
 
 // Settings the three charts share.
 TChartSettings CommonSettings() {
@@ -36,8 +37,8 @@ TChartSettings CommonSettings() {
     s.MarginRight = 3;
     s.BottomAxis.Minimum = 0.0;
     s.BottomAxis.LabelsOnAxis = false;
-    s.LeftAxis.Minimum = 0.0;
-    s.LeftAxis.Maximum = 13.0;
+    s.LeftAxis.Minimum = kChartMinimum;
+    s.LeftAxis.Maximum = kChartMaximum;
     s.LeftAxis.LabelsOnAxis = true;
     s.LeftAxis.Title = QStringLiteral("Балл по шкале");
     s.LeftAxis.TitleFont = s.TitleFont;
@@ -66,7 +67,7 @@ void AddProfileSeries(TChartModel* c, chart::TChartSeries*& ideal, chart::TChart
 
 template <class T>
 void PlotScales(chart::TChartSeries* series, std::span<const T> scores, chart::TColor color) {
-    const std::array<QString, kScaleCount>& labels = ScaleLabelTexts();
+    const std::array<QString, record::kScaleCount>& labels = ScaleLabelTexts();
     for (std::size_t k = 0; k < labels.size(); ++k) {
         series->AddPoint(static_cast<double>(k + 1), static_cast<double>(scores[k]), labels[k],
                          color);
@@ -75,8 +76,8 @@ void PlotScales(chart::TChartSeries* series, std::span<const T> scores, chart::T
 
 } // namespace
 
-const std::array<QString, kEmotionalCount>& EmotionLabels() {
-    static const std::array<QString, kEmotionalCount> labels = {
+const std::array<QString, record::kEmotionalCount>& EmotionLabels() {
+    static const std::array<QString, record::kEmotionalCount> labels = {
         QStringLiteral("Э-А"), QStringLiteral("Э-C"), QStringLiteral("Ф-А"), QStringLiteral("Ф-C")};
     return labels;
 }
@@ -128,7 +129,7 @@ TProfileModels ConfigureProfileModels(TChartModel& og, TChartModel& pa, TChartMo
 namespace {
 
 template <class T>
-void PlotScores(const TProfileModels& models, const std::array<T, kProfileSize>& profile,
+void PlotScores(const TProfileModels& models, const std::array<T, record::kProfileSize>& profile,
                 const QString& identification) {
     models.SeriesOgId->ClearPoints();
     models.SeriesOgRe->ClearPoints();
@@ -136,15 +137,20 @@ void PlotScores(const TProfileModels& models, const std::array<T, kProfileSize>&
     models.SeriesPaRe->ClearPoints();
     models.SeriesE->ClearPoints();
 
-    PlotScales(models.SeriesOgId, ProfilePart(profile, TProfilePart::GeneralIdeal), IdealColor);
-    PlotScales(models.SeriesOgRe, ProfilePart(profile, TProfilePart::GeneralReal), RealColor);
+    PlotScales(models.SeriesOgId, record::ProfilePart(profile, record::TProfilePart::GeneralIdeal),
+               IdealColor);
+    PlotScales(models.SeriesOgRe, record::ProfilePart(profile, record::TProfilePart::GeneralReal),
+               RealColor);
     models.ModelOg->ReplaceFootText(identification);
 
-    PlotScales(models.SeriesPaId, ProfilePart(profile, TProfilePart::WorkIdeal), IdealColor);
-    PlotScales(models.SeriesPaRe, ProfilePart(profile, TProfilePart::WorkReal), RealColor);
+    PlotScales(models.SeriesPaId, record::ProfilePart(profile, record::TProfilePart::WorkIdeal),
+               IdealColor);
+    PlotScales(models.SeriesPaRe, record::ProfilePart(profile, record::TProfilePart::WorkReal),
+               RealColor);
     models.ModelPa->ReplaceFootText(identification);
 
-    const std::span<const T> emotional = ProfilePart(profile, TProfilePart::Emotional);
+    const std::span<const T> emotional =
+        record::ProfilePart(profile, record::TProfilePart::Emotional);
     for (std::size_t i = 0; i < EmotionLabels().size(); ++i) {
         models.SeriesE->AddPoint(static_cast<double>(i + 1), static_cast<double>(emotional[i]),
                                  EmotionLabels()[i], EmotionColors[i]);
@@ -154,7 +160,7 @@ void PlotScores(const TProfileModels& models, const std::array<T, kProfileSize>&
 
 } // namespace
 
-void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
+void PlotProfile(const TProfileModels& models, const record::TMotivationalProfile& profile,
                  const QString& identification) {
     PlotScores(models, profile, identification);
 }

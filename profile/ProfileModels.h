@@ -33,13 +33,18 @@ constexpr QRect PlaceOg(0, 0, 512, 400);
 constexpr QRect PlacePa(512, 0, 512, 400);
 constexpr QRect PlaceE(0, 400, 512, 321);
 
+// The range of scores the charts' value axis shows; a score outside it is drawn off the chart,
+// so the programs say so when they read one.
+constexpr std::int32_t kChartMinimum = 0;
+constexpr std::int32_t kChartMaximum = 13;
+
 // Colours of the ideal and the real scores.
 constexpr chart::TColor IdealColor = chart::clRed;
 constexpr chart::TColor RealColor = chart::clBlue;
 
 // Labels of the four emotional scores, as the emotional chart names its bars (the second and the
 // fourth end in a Latin C).
-const std::array<QString, kEmotionalCount>& EmotionLabels();
+const std::array<QString, record::kEmotionalCount>& EmotionLabels();
 
 // Configures three empty models as ChartOg, ChartPa and ChartE and adds their series.
 TProfileModels ConfigureProfileModels(chart::TChartModel& og, chart::TChartModel& pa,
@@ -47,11 +52,11 @@ TProfileModels ConfigureProfileModels(chart::TChartModel& og, chart::TChartModel
 
 // Empties the five series, then adds the points of a 32-element motivational profile and sets the
 // identification line as the foot of each chart, chart by chart. Visibility is left as it is.
-void PlotProfile(const TProfileModels& models, const TMotivationalProfile& profile,
+void PlotProfile(const TProfileModels& models, const record::TMotivationalProfile& profile,
                  const QString& identification);
 
 // The mean scores of a group, or any other profile that need not be whole numbers.
-using TMeanProfile = std::array<double, kProfileSize>;
+using TMeanProfile = std::array<double, record::kProfileSize>;
 
 // Plots a profile of means as PlotProfile plots a record's scores.
 void PlotMeans(const TProfileModels& models, const TMeanProfile& means, const QString& foot);

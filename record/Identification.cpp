@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace profile {
+namespace record {
 namespace {
 
 constexpr std::string_view kCodeLabel = "Код: ";
@@ -81,4 +81,4 @@ TIdentification ParseIdentification(std::string_view line) {
     return id;
 }
 
-} // namespace profile
+} // namespace record

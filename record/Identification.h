@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace profile {
+namespace record {
 
 // Line 1's code, name and test date, as UTF-8. All three are empty unless the
 // line has the shape "Код: CODE  Имя: NAME  Дата ПФО: DD.MM.YYYY hh:mm:ss";
@@ -17,4 +17,4 @@ struct TIdentification {
 };
 TIdentification ParseIdentification(std::string_view utf8Line);
 
-} // namespace profile
+} // namespace record

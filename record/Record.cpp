@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace profile {
+namespace record {
 namespace {
 
 // The sample as written in this source (UTF-8); SampleRecord() converts it once.
@@ -387,4 +387,4 @@ TLoadedRecord LoadSampleRecord() {
     return record;
 }
 
-} // namespace profile
+} // namespace record

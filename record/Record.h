@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace profile {
+namespace record {
 
 constexpr int kRecordLineCount = 19;
 constexpr int kScaleCount = 7;
@@ -135,10 +135,6 @@ struct TFieldPlace {
 };
 TFieldPlace ProfileFieldPlace(int element);
 
-// The range of scores the charts show.
-constexpr std::int32_t kChartMinimum = 0;
-constexpr std::int32_t kChartMaximum = 13;
-
 // Parses the 32 scores of a record in the order Open reads them: lines 8-14
 // with their four fields each, then the four fields of line 18. The first field
 // that does not convert ends the parse with its conversion failure, which then
@@ -176,4 +172,4 @@ TLoadedRecord LoadRecordFile(const std::string& path);
 // The embedded sample, loaded through the same split and parse as a file.
 TLoadedRecord LoadSampleRecord();
 
-} // namespace profile
+} // namespace record

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace profile {
+namespace record {
 namespace {
 
 std::string_view FileNameOf(std::string_view path) {
@@ -39,4 +39,4 @@ std::string RecordBaseName(std::string_view path) {
     return std::string(name);
 }
 
-} // namespace profile
+} // namespace record

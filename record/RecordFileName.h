@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace profile {
+namespace record {
 
 // The ending of a record file's name as the program writes it.
 inline constexpr std::string_view kRecordEnding = ".Result";
@@ -20,4 +20,4 @@ bool IsRecordFileName(std::string_view path);
 // case); the file name whole when it is no record name.
 std::string RecordBaseName(std::string_view path);
 
-} // namespace profile
+} // namespace record

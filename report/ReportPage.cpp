@@ -26,7 +26,7 @@ QPageLayout A4PageLayout() {
 
 namespace {
 
-using profile::TProfilePart;
+using record::TProfilePart;
 using namespace page;
 
 const QString kTitle = QStringLiteral("Анкета Мильмана: мотивационный профиль");
@@ -38,7 +38,7 @@ double ChartHeight(QRect placeInWindow, double width) {
 
 // The scores table; returns its height.
 double PaintScoresTable(QPainter& painter, QPointF topLeft, double width,
-                        const profile::TMotivationalProfile& scores) {
+                        const record::TMotivationalProfile& scores) {
     const QFont head = SansFont(9, true);
     const QFont body = SansFont(9);
     constexpr double kRow = 13;
@@ -73,12 +73,12 @@ double PaintScoresTable(QPainter& painter, QPointF topLeft, double width,
     painter.drawLine(QPointF(x0, y), QPointF(x0 + width, y));
 
     painter.setFont(body);
-    const auto gi = profile::ProfilePart(scores, TProfilePart::GeneralIdeal);
-    const auto gr = profile::ProfilePart(scores, TProfilePart::GeneralReal);
-    const auto wi = profile::ProfilePart(scores, TProfilePart::WorkIdeal);
-    const auto wr = profile::ProfilePart(scores, TProfilePart::WorkReal);
-    for (std::size_t k = 0; k < profile::kScaleCount; ++k) {
-        const std::string_view label = profile::ScaleLabelsUtf8()[k];
+    const auto gi = record::ProfilePart(scores, TProfilePart::GeneralIdeal);
+    const auto gr = record::ProfilePart(scores, TProfilePart::GeneralReal);
+    const auto wi = record::ProfilePart(scores, TProfilePart::WorkIdeal);
+    const auto wr = record::ProfilePart(scores, TProfilePart::WorkReal);
+    for (std::size_t k = 0; k < record::kScaleCount; ++k) {
+        const std::string_view label = record::ScaleLabelsUtf8()[k];
         drawRow({QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())).trimmed(),
                  QString::number(gi[k]), QString::number(gr[k]), QString::number(gr[k] - gi[k]),
                  QString::number(wi[k]), QString::number(wr[k]), QString::number(wr[k] - wi[k])},
@@ -93,8 +93,8 @@ double PaintScoresTable(QPainter& painter, QPointF topLeft, double width,
                      QStringLiteral("Эмоциональное поведение"));
     y += kRow;
     painter.setFont(body);
-    const auto emotional = profile::ProfilePart(scores, TProfilePart::Emotional);
-    const double emotionCell = width / profile::kEmotionalCount;
+    const auto emotional = record::ProfilePart(scores, TProfilePart::Emotional);
+    const double emotionCell = width / record::kEmotionalCount;
     for (std::size_t i = 0; i < emotional.size(); ++i) {
         painter.drawText(QRectF(x0 + static_cast<double>(i) * emotionCell, y, emotionCell, kRow),
                          Qt::AlignLeft | Qt::AlignVCenter,
@@ -127,12 +127,12 @@ TChartPlaces ChartPlacesOnPage() {
             QRectF(kMargin, emotionTop, kColumnWidth, ChartHeight(profile::PlaceE, kColumnWidth))};
 }
 
-QString IdentificationText(const profile::TRecordLines& lines) {
+QString IdentificationText(const record::TRecordLines& lines) {
     if (lines.size() < 2) {
         return {};
     }
     const std::string line1 = platform::Cp1251ToUtf8(lines[1]);
-    const profile::TIdentification id = profile::ParseIdentification(line1);
+    const record::TIdentification id = record::ParseIdentification(line1);
     if (id.Code.empty() && id.Name.empty() && id.Tested.empty()) {
         return FromUtf8(line1);
     }

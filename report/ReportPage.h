@@ -18,10 +18,10 @@ namespace report {
 
 // What the page shows.
 struct TReportPage {
-    profile::TRecordLines Lines;             // the record, Windows-1251 bytes
-    profile::TMotivationalProfile Profile{}; // its scores
-    QString FileName;                        // the record's file, as the foot names it
-    QDateTime Printed;                       // the date of printing
+    record::TRecordLines Lines;             // the record, Windows-1251 bytes
+    record::TMotivationalProfile Profile{}; // its scores
+    QString FileName;                       // the record's file, as the foot names it
+    QDateTime Printed;                      // the date of printing
 };
 
 // The page's own size in points: A4 portrait.
@@ -38,7 +38,7 @@ TChartPlaces ChartPlacesOnPage();
 
 // The heading's second line, from line 1 (0-based) of the record: "Код: CODE   Имя: NAME   Дата:
 // YYYY-MM-DD hh:mm:ss" when line 1 has the record's shape, else line 1 verbatim.
-QString IdentificationText(const profile::TRecordLines& lines);
+QString IdentificationText(const record::TRecordLines& lines);
 
 // Lays the page out in `page` (device coordinates of the painter), scaled
 // evenly from A4 and centred. Fonts are sized in page units, so the page looks

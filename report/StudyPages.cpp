@@ -14,7 +14,7 @@ namespace report {
 namespace {
 
 using namespace page;
-using profile::kProfileSize;
+using record::kProfileSize;
 
 constexpr double kRowHeight = 9.8;
 constexpr double kTableFont = 8;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using profile::TIdentification;
+using record::TIdentification;
 
 TEST(Identification, LineOneShapes) {
     struct TCase {
@@ -42,7 +42,7 @@ TEST(Identification, LineOneShapes) {
         {"Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011 10:01:17 ", {}},
     };
     for (const TCase& c : cases) {
-        const TIdentification id = profile::ParseIdentification(c.Line);
+        const TIdentification id = record::ParseIdentification(c.Line);
         EXPECT_EQ(id.Code, c.Expected.Code) << c.Line;
         EXPECT_EQ(id.Name, c.Expected.Name) << c.Line;
         EXPECT_EQ(id.Tested, c.Expected.Tested) << c.Line;
@@ -113,9 +113,9 @@ TEST(Summary, EqualsAPlainComputation) {
     for (std::size_t groupSize : {1u, 2u, 3u, 10u, 101u}) {
         std::uniform_int_distribution<int> score(-2, 15);
         analysis::TScoreStatistics statistics;
-        std::vector<std::vector<int>> columns(profile::kProfileSize);
+        std::vector<std::vector<int>> columns(record::kProfileSize);
         for (std::size_t r = 0; r < groupSize; ++r) {
-            profile::TMotivationalProfile p{};
+            record::TMotivationalProfile p{};
             for (std::size_t i = 0; i < p.size(); ++i) {
                 p[i] = score(random);
                 columns[i].push_back(p[i]);
@@ -142,9 +142,9 @@ TEST(Summary, TextOfAKnownGroup) {
     // Three records: every score 1, 2 and 4 in turn; then the emotional ones 5, 5, 5.
     analysis::TScoreStatistics statistics;
     for (int v : {1, 2, 4}) {
-        profile::TMotivationalProfile p{};
+        record::TMotivationalProfile p{};
         p.fill(v);
-        profile::ProfilePart(p, profile::TProfilePart::Emotional)[0] = 5;
+        record::ProfilePart(p, record::TProfilePart::Emotional)[0] = 5;
         statistics.Add(p);
     }
     const std::string text = SummaryCsv(statistics);
@@ -154,7 +154,7 @@ TEST(Summary, TextOfAKnownGroup) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\r\nEa,3,5,0,5,5,5\r\n"), std::string::npos) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + profile::kProfileSize);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + record::kProfileSize);
 
     const std::string empty = SummaryCsv(analysis::TScoreStatistics());
     EXPECT_NE(empty.find("\r\ngl_ideal_P,0,,,,,\r\n"), std::string::npos) << empty;

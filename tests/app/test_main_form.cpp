@@ -92,7 +92,7 @@ protected:
         return QString::fromStdString(path.string());
     }
     QString SampleFile() {
-        return Write("11111.Milman.Result", profile::JoinRecordText(profile::SampleRecord()));
+        return Write("11111.Milman.Result", record::JoinRecordText(record::SampleRecord()));
     }
     void ExpectSampleShown(const QString& baseName) {
         const profile::TProfileCharts& c = form_.Charts();
@@ -119,7 +119,7 @@ protected:
         EXPECT_EQ(lines[15], "");
         EXPECT_EQ(lines[18], "  10   4   8   8");
         QStringList sample;
-        for (const std::string& line : profile::SampleRecord()) {
+        for (const std::string& line : record::SampleRecord()) {
             sample << QString::fromStdString(platform::Cp1251ToUtf8(line));
         }
         EXPECT_EQ(lines, sample);
@@ -181,7 +181,7 @@ TEST_F(MainFormTest, OpenShowsTheRecordOfTheChosenFile) {
 
     // The same record under another name: only the base name follows the file.
     form_.OpenRecordFile(
-        Write("Respondent 7.Result", profile::JoinRecordText(profile::SampleRecord())));
+        Write("Respondent 7.Result", record::JoinRecordText(record::SampleRecord())));
     ExpectSampleShown("Respondent 7");
 }
 
@@ -197,14 +197,14 @@ TEST_F(MainFormTest, ASecondOpenGivesTheSameWindow) {
 }
 
 TEST_F(MainFormTest, AFailedOpenLeavesTheWindowAsItWas) {
-    std::string badField = profile::JoinRecordText(profile::SampleRecord());
+    std::string badField = record::JoinRecordText(record::SampleRecord());
     badField.replace(badField.find(Utf8ToCp1251(" Д     3")), 8, Utf8ToCp1251(" Д     ?"));
-    std::string binary = profile::JoinRecordText(profile::SampleRecord());
+    std::string binary = record::JoinRecordText(record::SampleRecord());
     binary[3] = '\0';
     // A different, valid record: if a failure leaked into the window it would show.
-    profile::TRecordLines other = profile::SampleRecord();
+    record::TRecordLines other = record::SampleRecord();
     other[8] = Utf8ToCp1251(" П     1     2     3     4");
-    const QString otherFile = Write("other.Result", profile::JoinRecordText(other));
+    const QString otherFile = Write("other.Result", record::JoinRecordText(other));
     const QString bad[] = {
         Write("field.Result", badField),
         Write("binary.Result", binary),
@@ -331,9 +331,9 @@ TEST_F(SaveCommandTest, AnOpenQueuedDuringSaveRunsAfterItAndTheReportIsOneRecord
     const std::string sampleGif = ReadAll(Paths().General);
     ASSERT_FALSE(sampleGif.empty());
 
-    profile::TRecordLines other = profile::SampleRecord();
+    record::TRecordLines other = record::SampleRecord();
     other[8] = Utf8ToCp1251(" П     1     2     3     4");
-    const QString otherFile = Write("other.Result", profile::JoinRecordText(other));
+    const QString otherFile = Write("other.Result", record::JoinRecordText(other));
     // While Save writes, an Open arrives (as Ctrl+O pressed on a slow disk).
     bool queued = false;
     platform::TWriteFaults faults;
@@ -350,7 +350,7 @@ TEST_F(SaveCommandTest, AnOpenQueuedDuringSaveRunsAfterItAndTheReportIsOneRecord
     }
     EXPECT_EQ(form_.OutputBaseName(), "11111.Milman") << "the Open ran inside Save";
     EXPECT_TRUE(ReadAll(Paths().General) == sampleGif) << "the charts of another record";
-    EXPECT_EQ(ReadAll(Paths().Text), profile::JoinRecordText(profile::SampleRecord()));
+    EXPECT_EQ(ReadAll(Paths().Text), record::JoinRecordText(record::SampleRecord()));
     QApplication::processEvents();
     EXPECT_EQ(form_.OutputBaseName(), "other") << "the queued Open runs after Save";
 }
@@ -382,7 +382,7 @@ TEST_F(SaveCommandTest, TextThatWindows1251CannotHoldIsSavedOnlyWhenTheUserSaysS
 
 TEST_F(SaveCommandTest, NoOtherCommandRunsInsideSave) {
     form_.OpenRecordFile(
-        Write("Respondent 7.Result", profile::JoinRecordText(profile::SampleRecord())));
+        Write("Respondent 7.Result", record::JoinRecordText(record::SampleRecord())));
     form_.meInter->setPlainText(QStringLiteral("Ω"));
     const WindowState before = StateOf(form_);
     // The question box runs an event loop of its own; a command chosen then waits its turn.
@@ -399,7 +399,7 @@ TEST_F(SaveCommandTest, NoOtherCommandRunsInsideSave) {
 TEST_F(SaveCommandTest, AMissingResultsFolderIsMadeAndFailuresNameTheFile) {
     form_.OpenSample();
     form_.Save();
-    EXPECT_EQ(ReadAll(Paths().Text), profile::JoinRecordText(profile::SampleRecord()));
+    EXPECT_EQ(ReadAll(Paths().Text), record::JoinRecordText(record::SampleRecord()));
 
     const platform::TWriteFaultScope faults({3, ENOSPC, {}});
     try {
@@ -413,18 +413,18 @@ TEST_F(SaveCommandTest, AMissingResultsFolderIsMadeAndFailuresNameTheFile) {
 TEST_F(SaveCommandTest, AFileNameThatIsNotUtf8OpensAndSavesUnderItsOwnBytes) {
     const std::string name = "latin1_\xE9";
     const fs::path path = folder_ / (name + ".Result");
-    std::ofstream(path, std::ios::binary) << profile::JoinRecordText(profile::SampleRecord());
+    std::ofstream(path, std::ios::binary) << record::JoinRecordText(record::SampleRecord());
     form_.OpenRecordPath(path.string());
     ExpectSampleShown(QFile::decodeName(QByteArray::fromStdString(name)));
     form_.Save();
-    EXPECT_EQ(ReadAll(Paths(name).Text), profile::JoinRecordText(profile::SampleRecord()));
+    EXPECT_EQ(ReadAll(Paths(name).Text), record::JoinRecordText(record::SampleRecord()));
 }
 
 TEST_F(SaveCommandTest, ScoresOutsideTheChartsAreShownAndToldOnce) {
-    profile::TRecordLines lines = profile::SampleRecord();
+    record::TRecordLines lines = record::SampleRecord();
     lines[8] = Utf8ToCp1251(" П   999     6     8     7");
     lines[18] = "  10 -99$FFF   8";
-    form_.OpenRecordFile(Write("wide.Result", profile::JoinRecordText(lines)));
+    form_.OpenRecordFile(Write("wide.Result", record::JoinRecordText(lines)));
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0], QStringLiteral("Scores outside the charts' range 0–13 cannot be shown as "
                                       "they are: П Ож-Ид = 999 (line 9), Эс = -99 (line 19), "

@@ -54,7 +54,7 @@ protected:
     }
     QString Write(const std::string& name) {
         const fs::path path = temp_.Path() / name;
-        std::ofstream(path, std::ios::binary) << profile::JoinRecordText(profile::SampleRecord());
+        std::ofstream(path, std::ios::binary) << record::JoinRecordText(record::SampleRecord());
         return QString::fromStdString(path.string());
     }
     QScrollArea* PanelsArea() { return form_.findChild<QScrollArea*>("PanelsArea"); }

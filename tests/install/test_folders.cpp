@@ -186,7 +186,7 @@ TEST_F(InstalledWindowTest, SaveWritesIntoDocumentsAndTheStatusLineNamesIt) {
     ASSERT_EQ(documents, t_->Q("home/Documents"));
     EXPECT_EQ(form_->StatusText(), QString());
     form_->OpenRecordFile(
-        Record("11111.Milman.Result", profile::JoinRecordText(profile::SampleRecord())));
+        Record("11111.Milman.Result", record::JoinRecordText(record::SampleRecord())));
     form_->mmSave->trigger();
     const QString results = documents + "/Milman/Results";
     for (const char* name : {"11111.Milman.An.rtf", "11111.Milman.Ож.gif", "11111.Milman.Pa.gif",
@@ -198,7 +198,7 @@ TEST_F(InstalledWindowTest, SaveWritesIntoDocumentsAndTheStatusLineNamesIt) {
 }
 
 TEST_F(InstalledWindowTest, PageDownAndUpWalkTheFolderAndABadFileChangesNothing) {
-    const std::string sample = profile::JoinRecordText(profile::SampleRecord());
+    const std::string sample = record::JoinRecordText(record::SampleRecord());
     const QString first = Record("a.Result", sample);
     Record("b.Result", "not a record\n");
     Record("c.Result", sample);

@@ -45,7 +45,7 @@ bool HavePoppler() {
 }
 
 report::TReportPage SamplePage() {
-    const profile::TLoadedRecord record = profile::LoadSampleRecord();
+    const record::TLoadedRecord record = record::LoadSampleRecord();
     report::TReportPage page;
     page.Lines = record.Lines;
     page.Profile = record.Profile;
@@ -86,7 +86,7 @@ TEST_F(PdfReport, IsOneA4PageWithEmbeddedFontsAndNoImages) {
 
 TEST_F(PdfReport, TextIsSearchable) {
     const QString text = QString::fromUtf8(Shell("pdftotext -layout '" + path_ + "' -"));
-    const profile::TRecordLines& lines = profile::SampleRecord();
+    const record::TRecordLines& lines = record::SampleRecord();
     EXPECT_TRUE(text.contains(QStringLiteral("Анкета Мильмана")));
     EXPECT_TRUE(text.simplified().contains(report::IdentificationText(lines).simplified()))
         << text.toStdString();
@@ -95,8 +95,8 @@ TEST_F(PdfReport, TextIsSearchable) {
     // The scores table: each scale's row with ideal, real and their difference
     // for both spheres.
     const auto& p = testsupport::kSampleProfile;
-    for (int k = 0; k < profile::kScaleCount; ++k) {
-        const auto label = QString::fromUtf8(profile::ScaleLabelsUtf8()[k].data()).trimmed();
+    for (int k = 0; k < record::kScaleCount; ++k) {
+        const auto label = QString::fromUtf8(record::ScaleLabelsUtf8()[k].data()).trimmed();
         const auto at = [&](int i) { return p[static_cast<std::size_t>(i)]; };
         const QStringList row = {label,
                                  QString::number(at(k)),
@@ -211,7 +211,7 @@ TEST(PdfReportWrite, FailsWithTheTargetNamedAndKeepsNothing) {
 }
 
 TEST(PdfReportHeading, LineOneOfAnotherShapeIsShownVerbatim) {
-    profile::TRecordLines lines = profile::SampleRecord();
+    record::TRecordLines lines = record::SampleRecord();
     lines.at(1) = platform::Utf8ToCp1251("Респондент 17, повторно");
     EXPECT_EQ(report::IdentificationText(lines), QStringLiteral("Респондент 17, повторно"));
 }

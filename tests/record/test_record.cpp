@@ -34,7 +34,7 @@ template <typename Exception, typename Action> std::optional<std::string> Failur
 }
 
 TEST(SampleRecord, HoldsNineteenWindows1251Lines) {
-    const profile::TRecordLines& sample = profile::SampleRecord();
+    const record::TRecordLines& sample = record::SampleRecord();
     ASSERT_EQ(sample.size(), 19u);
     EXPECT_EQ(Cp1251ToUtf8(sample[1]),
               "Код: 11111  Имя: Ковылин-Ярский Т.Н.  Дата ПФО: 22.06.2011 10:01:17");
@@ -48,51 +48,51 @@ TEST(SampleRecord, HoldsNineteenWindows1251Lines) {
 }
 
 TEST(ScaleLabels, AreTheFirstTwoCharactersOfTheScaleLines) {
-    const auto& labels = profile::ScaleLabels();
+    const auto& labels = record::ScaleLabels();
     const char* const expected[] = {" П", " К", " С", " О", " Д", "ДР", "ОД"};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(labels[i].size(), 2u);
         EXPECT_EQ(Cp1251ToUtf8(labels[i]), expected[i]);
-        EXPECT_EQ(profile::SampleRecord()[i + 8].substr(0, 2), labels[i]);
-        EXPECT_EQ(profile::ScaleLabelsUtf8()[i], expected[i]);
+        EXPECT_EQ(record::SampleRecord()[i + 8].substr(0, 2), labels[i]);
+        EXPECT_EQ(record::ScaleLabelsUtf8()[i], expected[i]);
     }
 }
 
 TEST(ParseProfile, SampleGivesItsThirtyTwoScores) {
-    EXPECT_EQ(profile::ParseProfile(profile::SampleRecord()), testsupport::kSampleProfile);
+    EXPECT_EQ(record::ParseProfile(record::SampleRecord()), testsupport::kSampleProfile);
 }
 
 TEST(ProfilePart, NamesTheColumnsOfTheRecord) {
     // Each part read back from its own column of the sample (lines 9-15, the
     // fields at columns 6, 12, 18 and 24) or from line 19.
-    const profile::TRecordLines& sample = profile::SampleRecord();
-    const profile::TMotivationalProfile parsed = profile::ParseProfile(sample);
-    using profile::TProfilePart;
+    const record::TRecordLines& sample = record::SampleRecord();
+    const record::TMotivationalProfile parsed = record::ParseProfile(sample);
+    using record::TProfilePart;
     const std::pair<TProfilePart, int> columns[] = {{TProfilePart::GeneralIdeal, 6},
                                                     {TProfilePart::GeneralReal, 12},
                                                     {TProfilePart::WorkIdeal, 18},
                                                     {TProfilePart::WorkReal, 24}};
     std::size_t covered = 0;
     for (const auto& [part, column] : columns) {
-        const std::span<const std::int32_t> scores = profile::ProfilePart(parsed, part);
+        const std::span<const std::int32_t> scores = record::ProfilePart(parsed, part);
         ASSERT_EQ(scores.size(), 7u);
         for (std::size_t k = 0; k < scores.size(); ++k) {
-            EXPECT_EQ(scores[k], profile::ParseField(sample[8 + k], column, 3))
+            EXPECT_EQ(scores[k], record::ParseField(sample[8 + k], column, 3))
                 << "part " << static_cast<int>(part) << ", scale " << k;
         }
         covered += scores.size();
     }
     const std::span<const std::int32_t> emotional =
-        profile::ProfilePart(parsed, TProfilePart::Emotional);
+        record::ProfilePart(parsed, TProfilePart::Emotional);
     EXPECT_EQ(std::vector<std::int32_t>(emotional.begin(), emotional.end()),
               (std::vector<std::int32_t>{10, 4, 8, 8}));
     covered += emotional.size();
     EXPECT_EQ(covered, parsed.size()) << "the parts cover every score once";
 
     // A part of another table of scores, written through.
-    std::array<double, profile::kProfileSize> means{};
-    profile::ProfilePart(means, TProfilePart::WorkReal)[6] = 2.5;
-    EXPECT_EQ(means[profile::PartOffset(TProfilePart::WorkReal) + 6], 2.5);
+    std::array<double, record::kProfileSize> means{};
+    record::ProfilePart(means, TProfilePart::WorkReal)[6] = 2.5;
+    EXPECT_EQ(means[record::PartOffset(TProfilePart::WorkReal) + 6], 2.5);
 }
 
 struct FieldCase {
@@ -143,20 +143,20 @@ TEST(ParseField, FollowsTheTextToIntegerRules) {
         const std::string line = Utf8ToCp1251(c.line);
         SCOPED_TRACE(std::string(c.line) + " @" + std::to_string(c.position));
         if (c.value) {
-            EXPECT_EQ(profile::ParseField(line, c.position, c.length), *c.value);
+            EXPECT_EQ(record::ParseField(line, c.position, c.length), *c.value);
         } else {
             EXPECT_EQ(FailureOf<platform::EConvertError>(
-                          [&] { profile::ParseField(line, c.position, c.length); }),
+                          [&] { record::ParseField(line, c.position, c.length); }),
                       "'" + std::string(c.failingText) + "' is not a valid integer value");
         }
     }
 }
 
 TEST(ParseProfile, StopsAtTheFirstBadFieldInReadingOrder) {
-    profile::TRecordLines lines = profile::SampleRecord();
+    record::TRecordLines lines = record::SampleRecord();
     lines[18] = "  10   X   8   8";
     lines[12] = Utf8ToCp1251(" Д     3     9     3   1 0");
-    EXPECT_EQ(FailureOf<platform::EConvertError>([&] { profile::ParseProfile(lines); }),
+    EXPECT_EQ(FailureOf<platform::EConvertError>([&] { record::ParseProfile(lines); }),
               "line 13, columns 24–26: '1 0' is not a valid integer value");
 }
 
@@ -170,19 +170,19 @@ TEST(ProfileFieldPlace, NamesEveryScoresLineColumnsAndHeading) {
         {27, 15, 24, 3, "ОД Рб-Ре"}, {28, 19, 1, 4, "Эа"},     {31, 19, 13, 4, "Фс"},
     };
     for (const auto& c : cases) {
-        const profile::TFieldPlace place = profile::ProfileFieldPlace(c.element);
+        const record::TFieldPlace place = record::ProfileFieldPlace(c.element);
         EXPECT_EQ(place.Line, c.line) << c.element;
         EXPECT_EQ(place.FirstColumn, c.first) << c.element;
         EXPECT_EQ(place.Length, c.length) << c.element;
         EXPECT_EQ(place.Name, c.name) << c.element;
     }
     // Every place holds its score in the sample, and no two places overlap.
-    const profile::TMotivationalProfile scores = profile::ParseProfile(profile::SampleRecord());
+    const record::TMotivationalProfile scores = record::ParseProfile(record::SampleRecord());
     std::set<std::pair<int, int>> used;
-    for (int element = 0; element < profile::kProfileSize; ++element) {
-        const profile::TFieldPlace place = profile::ProfileFieldPlace(element);
-        EXPECT_EQ(profile::ParseField(profile::SampleRecord()[place.Line - 1], place.FirstColumn,
-                                      place.Length),
+    for (int element = 0; element < record::kProfileSize; ++element) {
+        const record::TFieldPlace place = record::ProfileFieldPlace(element);
+        EXPECT_EQ(record::ParseField(record::SampleRecord()[place.Line - 1], place.FirstColumn,
+                                     place.Length),
                   scores[element])
             << element;
         for (int column = place.FirstColumn; column < place.FirstColumn + place.Length; ++column) {
@@ -200,7 +200,7 @@ protected:
     }
     static std::string SampleText(const char* lineEnd) {
         std::string text;
-        for (const std::string& line : profile::SampleRecord()) {
+        for (const std::string& line : record::SampleRecord()) {
             text += line + lineEnd;
         }
         return text;
@@ -218,23 +218,23 @@ TEST_F(RecordFileTest, ReadsCrLfAndLfFilesAlike) {
     const std::string noEnd = Write("no-end.Result", trailing);
     const std::string blankTail = Write("blank-tail.Result", SampleText("\n") + "\n\r\n\n");
 
-    const profile::TLoadedRecord sample = profile::LoadSampleRecord();
+    const record::TLoadedRecord sample = record::LoadSampleRecord();
     for (const std::string& path : {crlf, lf, noEnd, blankTail}) {
         SCOPED_TRACE(path);
-        const profile::TLoadedRecord record = profile::LoadRecordFile(path);
-        EXPECT_EQ(record.Lines, profile::SampleRecord());
+        const record::TLoadedRecord record = record::LoadRecordFile(path);
+        EXPECT_EQ(record.Lines, record::SampleRecord());
         EXPECT_EQ(record.Profile, sample.Profile);
     }
-    EXPECT_EQ(profile::LoadRecordFile(lf).BaseName, "11111.Milman");
-    EXPECT_EQ(profile::LoadRecordFile(crlf).BaseName, "crlf");
+    EXPECT_EQ(record::LoadRecordFile(lf).BaseName, "11111.Milman");
+    EXPECT_EQ(record::LoadRecordFile(crlf).BaseName, "crlf");
     EXPECT_EQ(sample.BaseName, "11111.Milman");
 }
 
 TEST_F(RecordFileTest, JoinedSampleIsTheFileTheBuildWrites) {
-    const std::string text = profile::JoinRecordText(profile::SampleRecord());
+    const std::string text = record::JoinRecordText(record::SampleRecord());
     EXPECT_EQ(text.substr(0, 2), Utf8ToCp1251("Ре"));
     EXPECT_EQ(text.substr(text.size() - 18), "  10   4   8   8\r\n");
-    EXPECT_EQ(profile::SplitRecordText(text, "x"), profile::SampleRecord());
+    EXPECT_EQ(record::SplitRecordText(text, "x"), record::SampleRecord());
 }
 
 TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
@@ -247,7 +247,7 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
     escape[41] = '\x1B';
     std::string loneCr = good;
     loneCr[42] = '\r';
-    const std::string large = good + std::string(profile::kMaxRecordFileSize, '\n');
+    const std::string large = good + std::string(record::kMaxRecordFileSize, '\n');
 
     enum class Kind { NotARecord, Field };
     struct Case {
@@ -272,15 +272,15 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.name, c.bytes);
-        std::optional<profile::TRecordFailure> failure;
+        std::optional<record::TRecordFailure> failure;
         std::string message;
         try {
-            profile::LoadRecordFile(path);
-        } catch (const profile::ENotARecordError& e) {
+            record::LoadRecordFile(path);
+        } catch (const record::ENotARecordError& e) {
             EXPECT_EQ(c.kind, Kind::NotARecord);
             failure = e.Failure();
             message = e.what();
-        } catch (const profile::ERecordFieldError& e) {
+        } catch (const record::ERecordFieldError& e) {
             EXPECT_EQ(c.kind, Kind::Field);
             failure = e.Failure();
             message = e.what();
@@ -296,7 +296,7 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
 // and never read as Windows-1251 (which would show mojibake as its data).
 TEST_F(RecordFileTest, AUtf8RecordIsRefusedNamingTheEncoding) {
     std::string utf8;
-    for (const std::string& line : profile::SampleRecord()) {
+    for (const std::string& line : record::SampleRecord()) {
         utf8 += Cp1251ToUtf8(line) + "\r\n";
     }
     const std::string kBom = "\xEF\xBB\xBF";
@@ -310,7 +310,7 @@ TEST_F(RecordFileTest, AUtf8RecordIsRefusedNamingTheEncoding) {
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const std::string path = Write(name, bytes);
-        EXPECT_EQ(FailureOf<profile::ENotARecordError>([&] { profile::LoadRecordFile(path); }),
+        EXPECT_EQ(FailureOf<record::ENotARecordError>([&] { record::LoadRecordFile(path); }),
                   "Cannot open file " + path +
                       ": the file is UTF-8 text; results records are Windows-1251");
     }
@@ -319,7 +319,7 @@ TEST_F(RecordFileTest, AUtf8RecordIsRefusedNamingTheEncoding) {
 // Only UTF-8 with Cyrillic letters is refused: Windows-1251 records (the
 // sample) and pure ASCII ones still read.
 TEST_F(RecordFileTest, Windows1251AndAsciiRecordsAreNotTakenForUtf8) {
-    profile::TRecordLines ascii = profile::SampleRecord();
+    record::TRecordLines ascii = record::SampleRecord();
     ascii[0] = "Results";
     ascii[1] = "Code: 7  Name: Smith J.  Date: 22.06.2011 10:01:17";
     for (int line = 6; line <= 17; ++line) {
@@ -328,19 +328,19 @@ TEST_F(RecordFileTest, Windows1251AndAsciiRecordsAreNotTakenForUtf8) {
             c = static_cast<unsigned char>(c) >= 0x80 ? 'X' : c;
         }
     }
-    profile::TRecordLines cyrillicOnly = profile::SampleRecord();
+    record::TRecordLines cyrillicOnly = record::SampleRecord();
     // Windows-1251 "РЈ" (0xD0 0xA3) alone is a valid UTF-8 letter, but the
     // sample's other lines are not UTF-8: the file as a whole decides.
     cyrillicOnly[0] = "\xD0\xA3";
-    const profile::TMotivationalProfile sample = profile::LoadSampleRecord().Profile;
+    const record::TMotivationalProfile sample = record::LoadSampleRecord().Profile;
     for (const auto& [name, lines] :
-         std::initializer_list<std::pair<const char*, profile::TRecordLines>>{
-             {"sample.Result", profile::SampleRecord()},
+         std::initializer_list<std::pair<const char*, record::TRecordLines>>{
+             {"sample.Result", record::SampleRecord()},
              {"ascii.Result", ascii},
              {"cyrillic-only.Result", cyrillicOnly}}) {
         SCOPED_TRACE(name);
-        const profile::TLoadedRecord record =
-            profile::LoadRecordFile(Write(name, profile::JoinRecordText(lines)));
+        const record::TLoadedRecord record =
+            record::LoadRecordFile(Write(name, record::JoinRecordText(lines)));
         EXPECT_EQ(record.Lines, lines);
         EXPECT_EQ(record.Profile, sample);
     }
@@ -354,11 +354,11 @@ TEST_F(RecordFileTest, UnreadableFilesFailNamingTheFile) {
                                        std::pair{directory, "not a regular file"}}) {
         SCOPED_TRACE(path);
         try {
-            profile::LoadRecordFile(path);
+            record::LoadRecordFile(path);
             ADD_FAILURE() << "loaded";
-        } catch (const profile::ENotARecordError& e) {
+        } catch (const record::ENotARecordError& e) {
             ADD_FAILURE() << "a file that cannot be read is not told as no record: " << e.what();
-        } catch (const profile::ERecordError& e) {
+        } catch (const record::ERecordError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + path + ": " + reason);
             EXPECT_EQ(e.Failure().Path, path);
             EXPECT_EQ(e.Failure().Reason, reason);
@@ -370,7 +370,7 @@ TEST_F(RecordFileTest, AFifoIsRefusedWithoutWaitingForAWriter) {
     const std::string fifo = (folder_ / "fifo.Result").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto loading = std::async(std::launch::async, [&] {
-        return FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(fifo); });
+        return FailureOf<record::ERecordError>([&] { record::LoadRecordFile(fifo); });
     });
     if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         std::ofstream unblock(fifo); // let the blocked open return
@@ -385,13 +385,13 @@ TEST_F(RecordFileTest, AFileWithoutReadPermissionFailsNamingTheFile) {
     }
     const std::string locked = Write("locked.Result", SampleText("\n"));
     ::chmod(locked.c_str(), 0);
-    EXPECT_EQ(FailureOf<profile::ERecordError>([&] { profile::LoadRecordFile(locked); }),
+    EXPECT_EQ(FailureOf<record::ERecordError>([&] { record::LoadRecordFile(locked); }),
               "Cannot open file " + locked + ": Permission denied");
 }
 
 TEST_F(RecordFileTest, FileNamesThatAreNotUtf8AreOpenedByTheirBytes) {
     const std::string latin1 = Write("latin1_\xE9.Result", SampleText("\r\n"));
-    EXPECT_EQ(profile::LoadRecordFile(latin1).BaseName, "latin1_\xE9");
+    EXPECT_EQ(record::LoadRecordFile(latin1).BaseName, "latin1_\xE9");
 }
 
 TEST(RecordFileName, EndsInResultInAnyCase) {
@@ -411,14 +411,14 @@ TEST(RecordFileName, EndsInResultInAnyCase) {
         {"x.Resul\xD4", false, "x.Resul\xD4"}, // no case folding beyond ASCII
     };
     for (const auto& [path, isRecord, base] : cases) {
-        EXPECT_EQ(profile::IsRecordFileName(path), isRecord) << path;
-        EXPECT_EQ(profile::RecordBaseName(path), base) << path;
+        EXPECT_EQ(record::IsRecordFileName(path), isRecord) << path;
+        EXPECT_EQ(record::RecordBaseName(path), base) << path;
     }
 }
 
 TEST_F(RecordFileTest, LoadedRecordsAreNamedWithoutTheirEndingInAnyCase) {
-    EXPECT_EQ(profile::LoadRecordFile(Write("upper.RESULT", SampleText("\r\n"))).BaseName, "upper");
-    EXPECT_EQ(profile::LoadRecordFile(Write("lower.result", SampleText("\r\n"))).BaseName, "lower");
+    EXPECT_EQ(record::LoadRecordFile(Write("upper.RESULT", SampleText("\r\n"))).BaseName, "upper");
+    EXPECT_EQ(record::LoadRecordFile(Write("lower.result", SampleText("\r\n"))).BaseName, "lower");
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         fs::create_directories(folder / "Results");
         charts = profile::CreateProfileCharts(&window);
-        const profile::TLoadedRecord record = profile::LoadSampleRecord();
+        const record::TLoadedRecord record = record::LoadSampleRecord();
         profile::PlotProfile(charts, record.Profile,
                              QString::fromStdString(platform::Cp1251ToUtf8(record.Lines[1])));
         profile::ShowCharts(charts);
@@ -173,8 +173,8 @@ TEST_F(SaveTest, AFailureAnywhereKeepsTheWholeEarlierReport) {
     }
     // The new report differs in its text and in every picture.
     lines[0] = QStringLiteral("changed");
-    const profile::TLoadedRecord record = profile::LoadSampleRecord();
-    profile::TMotivationalProfile other = record.Profile;
+    const record::TLoadedRecord record = record::LoadSampleRecord();
+    record::TMotivationalProfile other = record.Profile;
     for (std::int32_t& score : other) {
         score = 13 - score;
     }

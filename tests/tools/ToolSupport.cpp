@@ -23,28 +23,28 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-std::string RecordText(const std::string& line1, const profile::TMotivationalProfile& p) {
-    profile::TRecordLines lines = profile::SampleRecord();
+std::string RecordText(const std::string& line1, const record::TMotivationalProfile& p) {
+    record::TRecordLines lines = record::SampleRecord();
     lines[1] = platform::Utf8ToCp1251(line1);
-    using profile::TProfilePart;
-    const auto part = [&p](TProfilePart which) { return profile::ProfilePart(p, which); };
-    for (std::size_t k = 0; k < static_cast<std::size_t>(profile::kScaleCount); ++k) {
+    using record::TProfilePart;
+    const auto part = [&p](TProfilePart which) { return record::ProfilePart(p, which); };
+    for (std::size_t k = 0; k < static_cast<std::size_t>(record::kScaleCount); ++k) {
         char fields[64];
         std::snprintf(fields, sizeof fields, "   %3d   %3d   %3d   %3d",
                       part(TProfilePart::GeneralIdeal)[k], part(TProfilePart::GeneralReal)[k],
                       part(TProfilePart::WorkIdeal)[k], part(TProfilePart::WorkReal)[k]);
-        lines[k + 8] = profile::ScaleLabels()[k] + fields;
+        lines[k + 8] = record::ScaleLabels()[k] + fields;
     }
     const auto e = part(TProfilePart::Emotional);
     char emotional[64];
     std::snprintf(emotional, sizeof emotional, "%4d%4d%4d%4d", e[0], e[1], e[2], e[3]);
     lines[18] = emotional;
-    return profile::JoinRecordText(lines);
+    return record::JoinRecordText(lines);
 }
 
-profile::TMotivationalProfile RandomProfile(std::mt19937& random) {
+record::TMotivationalProfile RandomProfile(std::mt19937& random) {
     std::uniform_int_distribution<int> score(0, 13);
-    profile::TMotivationalProfile p{};
+    record::TMotivationalProfile p{};
     for (auto& s : p) {
         s = score(random);
     }

@@ -20,10 +20,10 @@ void WriteAll(const std::filesystem::path& path, const std::string& bytes);
 
 // A record file: the sample with this line 1 (UTF-8) and these scores, in the
 // fixed columns that Open reads.
-std::string RecordText(const std::string& line1, const profile::TMotivationalProfile& p);
+std::string RecordText(const std::string& line1, const record::TMotivationalProfile& p);
 
 // Every score drawn from 0..13.
-profile::TMotivationalProfile RandomProfile(std::mt19937& random);
+record::TMotivationalProfile RandomProfile(std::mt19937& random);
 
 struct TRun {
     int Status = -1;

@@ -16,11 +16,11 @@ using batch::TTimeLeft;
 
 TEST(Console, RecordFailuresAreWordedByWhatWentWrong) {
     const std::string path = "in/x.Result";
-    const profile::ENotARecordError notARecord(
+    const record::ENotARecordError notARecord(
         {path, "the file has 3 lines, a results record has 19"});
-    const profile::ERecordFieldError field(
+    const record::ERecordFieldError field(
         {path, "line 9, columns 6–8: 'abc' is not a valid integer value"});
-    const profile::ERecordError unreadable(profile::TRecordFailure{path, "Permission denied"});
+    const record::ERecordError unreadable(record::TRecordFailure{path, "Permission denied"});
     const std::runtime_error naming("Cannot create file out/x.pdf: Is a directory (in/x.Result)");
     const std::runtime_error other("Stream write error");
     const std::pair<const std::exception*, std::string> cases[] = {

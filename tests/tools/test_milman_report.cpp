@@ -56,14 +56,14 @@ const char* const kEndings[] = {".An.rtf", ".Ож.gif", ".Pa.gif", ".ЭП.gif"};
 
 TEST_F(Tool, ReportsAreByteIdenticalToSave) {
     std::mt19937 random(7);
-    profile::TMotivationalProfile unusual = RandomProfile(random);
-    using profile::ProfilePart;
-    using profile::TProfilePart;
+    record::TMotivationalProfile unusual = RandomProfile(random);
+    using record::ProfilePart;
+    using record::TProfilePart;
     ProfilePart(unusual, TProfilePart::GeneralIdeal)[0] = 0;
     ProfilePart(unusual, TProfilePart::GeneralReal)[2] = 13;
     ProfilePart(unusual, TProfilePart::WorkIdeal)[6] = -1;
     ProfilePart(unusual, TProfilePart::Emotional)[2] = 99;
-    WriteAll(folder / "in/11111.Milman.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "in/11111.Milman.Result", record::JoinRecordText(record::SampleRecord()));
     WriteAll(folder / "in/unusual.Result",
              RecordText("Код: 42  Имя: Эйнштейн, «Альберт» \"A\"  Дата ПФО: 01.01.2020 0:00:00",
                         unusual));
@@ -72,8 +72,8 @@ TEST_F(Tool, ReportsAreByteIdenticalToSave) {
     const profile::TProfileCharts charts = profile::CreateProfileCharts(&window);
     fs::create_directories(folder / "saved");
     for (const char* base : {"11111.Milman", "unusual"}) {
-        const profile::TLoadedRecord record =
-            profile::LoadRecordFile((folder / "in" / (std::string(base) + ".Result")).string());
+        const record::TLoadedRecord record =
+            record::LoadRecordFile((folder / "in" / (std::string(base) + ".Result")).string());
         QStringList shown;
         for (const std::string& line : record.Lines) {
             shown << QString::fromStdString(platform::Cp1251ToUtf8(line));
@@ -116,7 +116,7 @@ TEST_F(Tool, TablesHoldTheParsedFieldsAndTheirSummary) {
     };
     // In name order of their relative paths, which is the order of `cases`.
     std::mt19937 random(2026);
-    std::vector<profile::TMotivationalProfile> profiles;
+    std::vector<record::TMotivationalProfile> profiles;
     for (const TCase& c : cases) {
         profiles.push_back(RandomProfile(random));
         WriteAll(folder / "in" / c.Relative, RecordText(c.Line1, profiles.back()));
@@ -185,7 +185,7 @@ TEST_F(Tool, BadRecordsAreLeftOutEachWithItsMessage) {
     const std::string good =
         RecordText("Код: 1  Имя: A  Дата ПФО: 01.01.2001 1:01:01", RandomProfile(random));
     std::string badField = good;
-    badField.replace(badField.find(profile::ScaleLabels()[2]) + 7, 1, "x");
+    badField.replace(badField.find(record::ScaleLabels()[2]) + 7, 1, "x");
     WriteAll(folder / "in/a.Result", good);
     WriteAll(folder / "in/b.Result", badField);
     WriteAll(folder / "in/c.Result", "only\r\nthree\r\nlines\r\n");
@@ -197,7 +197,7 @@ TEST_F(Tool, BadRecordsAreLeftOutEachWithItsMessage) {
     EXPECT_EQ(run.Status, 1);
     // The inputs refused first, then the records in input order.
     const std::string badText =
-        platform::Cp1251ToUtf8(badField.substr(badField.find(profile::ScaleLabels()[2]) + 5, 3));
+        platform::Cp1251ToUtf8(badField.substr(badField.find(record::ScaleLabels()[2]) + 5, 3));
     EXPECT_EQ(run.Err,
               "milman-report: missing.Result: No such file or directory\n"
               "milman-report: in/b.Result: line 11, columns 6–8: '" +
@@ -261,7 +261,7 @@ TEST_F(Tool, OutputIsTheSameWhateverTheNumberOfJobs) {
 }
 
 TEST_F(Tool, DrawsOffscreenWhateverTheDisplaySettings) {
-    WriteAll(folder / "a.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "a.Result", record::JoinRecordText(record::SampleRecord()));
     // No display at all; a display that does not exist; a platform that would need one.
     const std::vector<std::vector<std::string>> environments = {
         {}, {"DISPLAY=:4711"}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4711"}};
@@ -274,9 +274,9 @@ TEST_F(Tool, DrawsOffscreenWhateverTheDisplaySettings) {
 
 TEST_F(Tool, GroupProfileIsDrawnAsForOneRespondentWithTheMeans) {
     std::mt19937 random(5);
-    const profile::TMotivationalProfile a = RandomProfile(random);
-    profile::TMotivationalProfile b{};
-    profile::TMotivationalProfile mean{};
+    const record::TMotivationalProfile a = RandomProfile(random);
+    record::TMotivationalProfile b{};
+    record::TMotivationalProfile mean{};
     for (std::size_t i = 0; i < a.size(); ++i) {
         b[i] = a[i] + (i % 3 == 0 ? 2 : -2 * (a[i] >= 2)); // means stay whole numbers
         mean[i] = (a[i] + b[i]) / 2;
@@ -336,7 +336,7 @@ TEST_F(Tool, NoRecordsFound) {
 }
 
 TEST_F(Tool, AnUnusableOutputFolderFailsAtOnceNamingIt) {
-    WriteAll(folder / "a.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "a.Result", record::JoinRecordText(record::SampleRecord()));
     WriteAll(folder / "file", "a file where the output folder should be");
     for (const char* output : {"file", "file/sub"}) {
         const TRun run = RunTool(folder, {"-o", output, "a.Result"});
@@ -400,7 +400,7 @@ TEST_F(Tool, ProgressLineAndSummaryOnlyOnATerminalAndNotWhenQuiet) {
 // counted, not lost without a word.
 TEST_F(Tool, FolderScanTakesTheRecordEndingInAnyCaseAndCountsWhatItSkips) {
     std::mt19937 random(23);
-    std::vector<profile::TMotivationalProfile> profiles;
+    std::vector<record::TMotivationalProfile> profiles;
     for (const char* name : {"a.Result", "b.result", "c.RESULT"}) {
         profiles.push_back(RandomProfile(random));
         WriteAll(folder / "in" / name, RecordText("Код: 1  Имя: A", profiles.back()));
@@ -427,7 +427,7 @@ TEST_F(Tool, FolderScanTakesTheRecordEndingInAnyCaseAndCountsWhatItSkips) {
     EXPECT_EQ(scores[2][0], "in/b.result");
     EXPECT_EQ(scores[3][0], "in/c.RESULT");
     const auto summary = ParseCsv(ReadAll(folder / "out/summary.csv"));
-    ASSERT_EQ(summary.size(), profile::kProfileSize + 1u);
+    ASSERT_EQ(summary.size(), record::kProfileSize + 1u);
     for (std::size_t i = 1; i < summary.size(); ++i) {
         EXPECT_EQ(summary[i][1], "3") << summary[i][0];
     }
@@ -443,10 +443,10 @@ TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {
     if (std::system("command -v pdftotext >/dev/null") != 0) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }
-    WriteAll(folder / "in/11111.Milman.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "in/11111.Milman.Result", record::JoinRecordText(record::SampleRecord()));
     WriteAll(folder / "in/sub/other.Result",
              RecordText("Код: 42  Имя: Эйнштейн А.  Дата ПФО: 01.01.2020 0:00:00",
-                        profile::TMotivationalProfile{}));
+                        record::TMotivationalProfile{}));
 
     const TRun plain = RunTool(folder, {"-o", "plain", "in"});
     ASSERT_EQ(plain.Status, 0) << plain.Err;
@@ -471,8 +471,8 @@ TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {
 }
 
 TEST_F(Tool, ARecordWhosePdfCannotBeWrittenIsLeftOutWhole) {
-    WriteAll(folder / "in/a.Result", profile::JoinRecordText(profile::SampleRecord()));
-    WriteAll(folder / "in/b.Result", profile::JoinRecordText(profile::SampleRecord()));
+    WriteAll(folder / "in/a.Result", record::JoinRecordText(record::SampleRecord()));
+    WriteAll(folder / "in/b.Result", record::JoinRecordText(record::SampleRecord()));
     fs::create_directories(folder / "out/b.pdf"); // a folder where b's page goes
 
     const TRun run = RunTool(folder, {"--pdf", "-j", "2", "-o", "out", "in"});

@@ -44,10 +44,10 @@ using toolsupport::TRun;
 using toolsupport::WriteAll;
 
 using TRows = std::vector<std::vector<std::string>>;
-using TProfile = profile::TMotivationalProfile;
+using TProfile = record::TMotivationalProfile;
 using TFigures = std::vector<std::optional<double>>;
 
-constexpr std::size_t kScores = profile::kProfileSize;
+constexpr std::size_t kScores = record::kProfileSize;
 
 // Line 1 of a record with this code and name.
 std::string Line1(const std::string& code, const std::string& name) {

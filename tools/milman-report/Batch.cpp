@@ -58,7 +58,7 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
                 TChartPicturesPool& drawers, bool pdf) {
     TOutcome outcome;
     try {
-        const profile::TLoadedRecord record = profile::LoadRecordFile(input.Path);
+        const record::TLoadedRecord record = record::LoadRecordFile(input.Path);
         const QString identification =
             QString::fromStdString(platform::Cp1251ToUtf8(record.Lines.at(1)));
         analysis::TRespondent respondent =

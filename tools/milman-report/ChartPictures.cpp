@@ -15,13 +15,13 @@ const QSize ClientE = chart::ChartClientSize(profile::PlaceE.size());
 
 TChartPictures::TChartPictures() : models_(profile::ConfigureProfileModels(og_, pa_, e_)) {}
 
-TReportPictures TChartPictures::Draw(const profile::TMotivationalProfile& profile,
+TReportPictures TChartPictures::Draw(const record::TMotivationalProfile& profile,
                                      const QString& identification) {
     profile::PlotProfile(models_, profile, identification);
     return Render();
 }
 
-TReportPictures TChartPictures::DrawMeans(const std::array<double, profile::kProfileSize>& means,
+TReportPictures TChartPictures::DrawMeans(const std::array<double, record::kProfileSize>& means,
                                           const QString& foot) {
     profile::PlotMeans(models_, means, foot);
     return Render();

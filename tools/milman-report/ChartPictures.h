@@ -31,11 +31,11 @@ public:
 
     // The charts of one respondent, as Open shows them: the foot of each chart
     // is the identification line (line 1, as UTF-8).
-    TReportPictures Draw(const profile::TMotivationalProfile& profile,
+    TReportPictures Draw(const record::TMotivationalProfile& profile,
                          const QString& identification);
 
     // The same charts with the group's mean scores (not rounded) and `foot`.
-    TReportPictures DrawMeans(const std::array<double, profile::kProfileSize>& means,
+    TReportPictures DrawMeans(const std::array<double, record::kProfileSize>& means,
                               const QString& foot);
 
 private:

@@ -14,11 +14,11 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
 } // namespace
 
 std::string RecordFailure(const std::string& path, const std::exception& error) {
-    if (const auto* notARecord = dynamic_cast<const profile::ENotARecordError*>(&error)) {
-        const profile::TRecordFailure& failure = notARecord->Failure();
+    if (const auto* notARecord = dynamic_cast<const record::ENotARecordError*>(&error)) {
+        const record::TRecordFailure& failure = notARecord->Failure();
         return failure.Path + ": not a results record: " + failure.Reason;
     }
-    if (const auto* field = dynamic_cast<const profile::ERecordFieldError*>(&error)) {
+    if (const auto* field = dynamic_cast<const record::ERecordFieldError*>(&error)) {
         return field->Failure().Path + ": " + field->Failure().Reason;
     }
     std::string message = error.what();

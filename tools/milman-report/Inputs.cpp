@@ -17,7 +17,7 @@ namespace {
 // The relative path of a record under its folder, without its ".Result" ending
 // (in whatever case it is spelt).
 std::string StemOf(const std::string& relative) {
-    return relative.substr(0, relative.size() - profile::kRecordEnding.size());
+    return relative.substr(0, relative.size() - record::kRecordEnding.size());
 }
 
 std::string JoinPath(const std::string& folder, const std::string& relative) {
@@ -61,7 +61,7 @@ public:
                 continue;
             }
             // A link to a record is taken as the record.
-            if (!profile::IsRecordFileName(it->path().filename().string()) ||
+            if (!record::IsRecordFileName(it->path().filename().string()) ||
                 !it->is_regular_file(statusError)) {
                 ++list_.Skipped;
                 continue;
@@ -95,7 +95,7 @@ TInputList EnumerateInputs(const std::vector<std::string>& inputs, bool forRepor
         } else if (S_ISDIR(info.st_mode)) {
             collector.AddFolder(input);
         } else if (S_ISREG(info.st_mode)) {
-            collector.Add(input, profile::RecordBaseName(input));
+            collector.Add(input, record::RecordBaseName(input));
         } else {
             list.Refused.push_back(input + ": not a regular file or a folder");
         }

@@ -30,7 +30,7 @@ struct TInputList {
 inline constexpr const char* kGroupStem = "group";
 
 // Expands the inputs. A folder contributes every regular file whose name ends
-// in ".Result" in any case (profile::IsRecordFileName), in it and below,
+// in ".Result" in any case (record::IsRecordFileName), in it and below,
 // sorted by relative path (byte order), and counts the other files. An input
 // that does not exist, that is neither a regular file nor a folder, or whose
 // output stem an earlier record already takes, is refused and left out.

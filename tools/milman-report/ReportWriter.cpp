@@ -6,7 +6,7 @@
 
 namespace batch {
 
-std::string RecordReportText(const profile::TRecordLines& lines) {
+std::string RecordReportText(const record::TRecordLines& lines) {
     QStringList shown;
     for (const std::string& line : lines) {
         shown << QString::fromStdString(platform::Cp1251ToUtf8(line));

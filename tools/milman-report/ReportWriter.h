@@ -17,7 +17,7 @@ struct TRecordReport {
 
 // The report text of a record: its lines as Save takes them from the text
 // panel after Open.
-std::string RecordReportText(const profile::TRecordLines& lines);
+std::string RecordReportText(const record::TRecordLines& lines);
 
 // Adds the four files of one record to a unit of files: none replaces its
 // target unless all are complete when the unit is committed. Fails with the

@@ -46,7 +46,7 @@ void ReadGroup(const std::string& input, TGroup& group, TReadCounts& counts, TCo
     group.Records.reserve(inputs.Records.size());
     for (const TInputRecord& record : inputs.Records) {
         try {
-            const profile::TLoadedRecord loaded = profile::LoadRecordFile(record.Path);
+            const record::TLoadedRecord loaded = record::LoadRecordFile(record.Path);
             group.Records.push_back(
                 analysis::MakeRespondent(record.Path, loaded.Lines, loaded.Profile));
             ++counts.Read;
@@ -84,7 +84,7 @@ bool ReadGroups(const TStudySettings& settings, std::array<TGroup, 2>& groups, T
 // One line per reason why figures of `table` are undefined, naming the scores.
 template <class TComparison>
 void ReportUndefined(TConsole& console, const std::string& table,
-                     const std::array<TComparison, profile::kProfileSize>& scores) {
+                     const std::array<TComparison, record::kProfileSize>& scores) {
     std::map<std::string, std::string> scoresByReason;
     for (std::size_t i = 0; i < scores.size(); ++i) {
         if (!scores[i].Undefined.empty()) {
@@ -131,7 +131,7 @@ std::string DefaultLabel(const std::string& input) {
                    ? fs::absolute(path, error).lexically_normal().filename().string()
                    : name;
     }
-    return profile::RecordBaseName(path.string());
+    return record::RecordBaseName(path.string());
 }
 
 int RunCompare(const TStudySettings& settings, std::FILE* messages) {
