@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -22,21 +23,26 @@ struct TIndexedPicture {
 };
 
 TIndexedPicture Indexed(const bench::TRgbPicture& rgb) {
-    auto dib = gif::ReduceRowsToDIB8(rgb.Rows.data(), static_cast<std::ptrdiff_t>(rgb.Stride),
-                                     rgb.Width, rgb.Height, gif::rmPopularity);
+    gif::TIndexedPicture indexed;
+    gif::ReduceToIndexed(
+        {rgb.Rows.data(), static_cast<std::ptrdiff_t>(rgb.Stride), rgb.Width, rgb.Height},
+        gif::rmPopularity, indexed);
     TIndexedPicture picture;
-    picture.Header = platform::TBitmapInfoHeader::Read(dib->Memory() + 14);
-    picture.StoredRows.assign(dib->Memory() + gif::kDib8HeaderSize,
-                              dib->Memory() + dib->ByteSize());
+    picture.Header.biWidth = rgb.Width;
+    picture.Header.biHeight = rgb.Height;
+    picture.Header.biBitCount = 8;
     const std::size_t stride = (static_cast<std::size_t>(rgb.Width) + 3) & ~std::size_t{3};
+    picture.StoredRows.assign(stride * static_cast<std::size_t>(rgb.Height), 0);
     for (int y = 0; y < rgb.Height; ++y) {
-        const std::uint8_t* row =
-            picture.StoredRows.data() + static_cast<std::size_t>(rgb.Height - 1 - y) * stride;
+        const std::uint8_t* row = indexed.Row(y);
         picture.TopDown.insert(picture.TopDown.end(), row, row + rgb.Width);
+        std::copy_n(
+            row, rgb.Width,
+            picture.StoredRows.begin() +
+                static_cast<std::ptrdiff_t>(static_cast<std::size_t>(rgb.Height - 1 - y) * stride));
     }
-    for (int i = 0; i < 256; ++i) {
-        const std::uint8_t* entry = dib->Memory() + 54 + i * 4;
-        picture.Palette.insert(picture.Palette.end(), {entry[2], entry[1], entry[0]});
+    for (const gif::TGIFColor& c : indexed.Palette.Entries) {
+        picture.Palette.insert(picture.Palette.end(), {c.Red, c.Green, c.Blue});
     }
     return picture;
 }

@@ -31,10 +31,11 @@ double DistinctColours(const bench::TRgbPicture& picture) {
 
 void Run(benchmark::State& state, const bench::TRgbPicture& picture, gif::TReductionMethod method) {
     for (auto _ : state) {
-        auto dib =
-            gif::ReduceRowsToDIB8(picture.Rows.data(), static_cast<std::ptrdiff_t>(picture.Stride),
-                                  picture.Width, picture.Height, method);
-        benchmark::DoNotOptimize(dib->Memory());
+        gif::TIndexedPicture indexed;
+        gif::ReduceToIndexed({picture.Rows.data(), static_cast<std::ptrdiff_t>(picture.Stride),
+                              picture.Width, picture.Height},
+                             method, indexed);
+        benchmark::DoNotOptimize(indexed.Row(0));
     }
     const double pixels = static_cast<double>(picture.Width) * picture.Height;
     state.counters["MP/s"] =

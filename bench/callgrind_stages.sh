@@ -3,7 +3,9 @@
 # callgrind counts them (stable on a noisy machine, unlike times).
 #   bench/callgrind_stages.sh BUILD_DIR [chart|chart32|photo|giflib]...
 # Each picture's path runs three times (bench_path --once); the figures are per
-# pixel and run. Needs valgrind and a build with MILMAN_BENCH=ON.
+# pixel and run. The popularity reduction maps a row's pixels when the LZW
+# encoder asks for the row, so that mapping counts under LZW.
+# Needs valgrind and a build with MILMAN_BENCH=ON.
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [chart|chart32|photo|giflib]...}
 shift

@@ -1,10 +1,11 @@
-// The GIF image model and the import of bitmaps into it.
+// The GIF image model's image: its frames, the logical screen, the encoding
+// of pending frames and the save path, which describes the file as plain data
+// (GifFile.h) for the writer.
 #include "gif/GifImage.h"
 
-#include "gif/ColorReduction.h"
+#include "gif/GifFile.h"
 #include "gif/GifMessages.h"
 #include "platform/BmpLayout.h"
-#include "platform/Exceptions.h"
 
 #include <algorithm>
 
@@ -13,375 +14,6 @@ namespace gif {
 using platform::TBitmap;
 using platform::TGraphic;
 using platform::TPersistent;
-using platform::TPixelFormat;
-
-// ---------------------------------------------------------------------------
-// Extensions
-
-void TExtension::Assign(const TPersistent* source) {
-    if (const auto* other = dynamic_cast<const TExtension*>(source)) {
-        if (other == this) {
-            return;
-        }
-        BlockKind = other->BlockKind;
-        FixedBlock = other->FixedBlock;
-        if (other->SubBlockTexts) {
-            if (!SubBlockTexts) {
-                SubBlockTexts = std::make_unique<platform::TStringList>();
-            }
-            SubBlockTexts->Assign(*other->SubBlockTexts);
-        }
-        return;
-    }
-    TPersistent::Assign(source);
-}
-
-TExtension* FindLastExtension(const TExtensionList* list, TExtensionKind kind) {
-    if (list == nullptr) {
-        return nullptr;
-    }
-    for (std::size_t i = list->size(); i-- > 0;) {
-        const auto& extension = (*list)[i];
-        if (extension && extension->BlockKind == kind) {
-            return extension.get();
-        }
-    }
-    return nullptr;
-}
-
-void FreeExtensionList(std::unique_ptr<TExtensionList>& list) {
-    if (list) {
-        while (!list->empty()) {
-            list->erase(list->begin());
-        }
-        list.reset();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Frames
-
-TGIFFrame::TGIFFrame(TGIFImage* owner) : OwnerImage(owner) {
-    ResetFrame();
-}
-
-TGIFFrame::~TGIFFrame() {
-    SourceBitmap.reset();
-    FreeExtensionList(ExtensionList);
-}
-
-void TGIFFrame::ResetFrame() {
-    SharedItem = platform::MakeShared<TGIFItem>();
-    ForceGrayscale = false;
-    DataDamaged = false;
-    TransparencyColor = clNone;
-    ImageLeft = 0;
-    ImageTop = 0;
-    RowsInterlaced = false;
-    HasLocalColorTable = false;
-    DelayMs = 0;
-    DisposalCode = 0;
-}
-
-void TGIFFrame::RecreateBitmap() {
-    SourceBitmap.reset();
-    SourceBitmap = std::make_unique<TBitmap>();
-}
-
-TBitmap& TGIFFrame::AcquireBitmap() {
-    if (SourceBitmap && !SourceBitmap->Empty()) {
-        return *SourceBitmap;
-    }
-    RecreateBitmap();
-    if (!SharedItem->CompressedData) {
-        return *SourceBitmap;
-    }
-    throw platform::EInvalidGraphicOperation("Decoding GIF image data is not supported");
-}
-
-// A frame that only holds compressed data has the size it was encoded with;
-// that is what decoding it would give.
-std::int32_t TGIFFrame::FrameWidth() const {
-    if (SourceBitmap && !SourceBitmap->Empty()) {
-        return SourceBitmap->Width();
-    }
-    return SharedItem->CompressedData ? SharedItem->PixelWidth : 0;
-}
-
-std::int32_t TGIFFrame::FrameHeight() const {
-    if (SourceBitmap && !SourceBitmap->Empty()) {
-        return SourceBitmap->Height();
-    }
-    return SharedItem->CompressedData ? SharedItem->PixelHeight : 0;
-}
-
-void TGIFFrame::Assign(const TPersistent* source) {
-    if (source == nullptr) {
-        AssignGraphic(nullptr);
-    } else if (const auto* frame = dynamic_cast<const TGIFFrame*>(source)) {
-        AssignFrame(*frame);
-    } else if (const auto* image = dynamic_cast<const TGIFImage*>(source)) {
-        if (image->FrameList.empty()) {
-            AssignGraphic(nullptr);
-        } else {
-            const std::int32_t index = std::max(image->ActiveFrameIndex, 0);
-            AssignFrame(image->FrameAt(index));
-        }
-    } else if (const auto* graphic = dynamic_cast<const TGraphic*>(source)) {
-        AssignGraphic(graphic);
-    } else {
-        TPersistent::Assign(source);
-    }
-}
-
-void TGIFFrame::AssignGraphic(const TGraphic* graphic) {
-    if (graphic == nullptr || graphic->Empty()) {
-        ResetFrame();
-        SourceBitmap.reset();
-    } else {
-        ResetFrame();
-        RecreateBitmap();
-        const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
-        try {
-            SourceBitmap->Assign(graphic);
-            if (bitmap != nullptr) {
-                SourceBitmap->SetMonochrome(bitmap->Monochrome());
-            }
-        } catch (const std::exception&) {
-            // A graphic that cannot become a bitmap is drawn onto one instead.
-            RecreateBitmap();
-            SourceBitmap->SetBrushColor(platform::clFuchsia);
-            SourceBitmap->SetSize(graphic->Width(), graphic->Height());
-            graphic->Draw(*SourceBitmap, 0, 0);
-        }
-        if (graphic->Transparent()) {
-            // Any other graphic shows its background, the brush colour, transparent.
-            TransparencyColor = bitmap != nullptr
-                                    ? bitmap->TransparentColor()
-                                    : platform::ColorToRGB(SourceBitmap->BrushColor());
-        }
-    }
-    if (OwnerImage != nullptr) {
-        OwnerImage->FitScreenToFrames();
-    }
-}
-
-void TGIFFrame::AssignFrame(const TGIFFrame& source) {
-    if (&source == this) {
-        return;
-    }
-    SharedItem = source.SharedItem;
-    ImageLeft = source.ImageLeft;
-    ImageTop = source.ImageTop;
-    RowsInterlaced = source.RowsInterlaced;
-    DataDamaged = source.DataDamaged;
-    ForceGrayscale = source.ForceGrayscale;
-    TransparencyColor = source.TransparencyColor;
-    DelayMs = source.DelayMs;
-    DisposalCode = source.DisposalCode;
-    HasLocalColorTable = source.HasLocalColorTable;
-    if (source.SourceBitmap) {
-        RecreateBitmap();
-        SourceBitmap->Assign(source.SourceBitmap.get());
-    } else {
-        SourceBitmap.reset();
-    }
-    FreeExtensionList(ExtensionList);
-    if (source.ExtensionList) {
-        ExtensionList = std::make_unique<TExtensionList>();
-        for (const auto& extension : *source.ExtensionList) {
-            if (extension) {
-                auto copy = std::make_unique<TExtension>();
-                copy->Assign(extension.get());
-                ExtensionList->push_back(std::move(copy));
-            }
-        }
-    }
-    if (OwnerImage != nullptr) {
-        OwnerImage->FitScreenToFrames();
-    }
-}
-
-void TGIFFrame::SyncControlExtension() {
-    UpdateControlBlock();
-    if (ExtensionList && !ExtensionList->empty() && OwnerImage != nullptr) {
-        OwnerImage->FormatVersion = 2;
-    }
-}
-
-void TGIFFrame::UpdateControlBlock() {
-    TExtension* block = FindLastExtension(ExtensionList.get(), ekGraphicControl);
-    if (block == nullptr && (DelayMs > 0 || TransparencyColor != clNone || DisposalCode != 0)) {
-        auto created = std::make_unique<TExtension>();
-        created->BlockKind = ekGraphicControl;
-        created->FixedBlock[0] = 4; // block size; packed fields, delay, index 0
-        created->FixedBlock[5] = 0; // terminator
-        block = created.get();
-        if (!ExtensionList) {
-            ExtensionList = std::make_unique<TExtensionList>();
-        }
-        ExtensionList->push_back(std::move(created));
-    }
-    if (block != nullptr) {
-        std::uint8_t& packed = block->FixedBlock[1];
-        platform::PutLE16(&block->FixedBlock[2], static_cast<std::uint16_t>(DelayMs / 10));
-        const std::int32_t index = IndexOfColor(SharedItem->FrameColorTable, TransparencyColor);
-        if (index >= 0) {
-            block->FixedBlock[4] = static_cast<std::uint8_t>(index);
-            packed |= 0x01;
-        } else {
-            packed &= static_cast<std::uint8_t>(~0x01);
-        }
-        packed = static_cast<std::uint8_t>((packed & 0xE3) | ((DisposalCode * 4) & 0xFF));
-    }
-    if (ExtensionList) {
-        for (std::size_t i = ExtensionList->size(); i-- > 0;) {
-            const TExtension* e = (*ExtensionList)[i].get();
-            if (e != nullptr && e->BlockKind == ekComment &&
-                (!e->SubBlockTexts || e->SubBlockTexts->Empty())) {
-                ExtensionList->erase(ExtensionList->begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
-    }
-}
-
-void TGIFFrame::EncodeFromBitmap() {
-    if (!SourceBitmap || SourceBitmap->Empty()) {
-        RaiseGifError(SGIFNoData);
-    }
-    const TBitmap& bitmap = *SourceBitmap;
-    const int bits = bitmap.BitsPerPixel();
-    if (bits <= 8) {
-        // An indexed bitmap keeps its palette and its indices.
-        ColorTable palette;
-        palette.EntryCount = 1 << bits;
-        const std::vector<platform::TRGBQuad>& quads = bitmap.Palette();
-        for (std::size_t i = 0; i < quads.size() && i < (std::size_t{1} << bits); ++i) {
-            palette.Entries[i] = {quads[i].Red, quads[i].Green, quads[i].Blue};
-        }
-        platform::TBitmapInfoHeader header;
-        header.biWidth = bitmap.Width();
-        header.biHeight = bitmap.Height();
-        header.biBitCount = static_cast<std::uint16_t>(bits);
-        RowsInterlaced = false;
-        EncodeItem(palette, header.biWidth, header.biHeight,
-                   [&](platform::TStream& out, const TLzwProgress& progress) {
-                       LzwEncodeBits(out, header, false, bitmap.Bits(), progress);
-                   });
-        return;
-    }
-    const TPixelRows rows{bitmap.Bits(),   bitmap.Stride(), bitmap.Width(),
-                          bitmap.Height(), bits / 8,        TChannelOrder::BlueGreenRed};
-    const TReductionMethod method = ForceGrayscale ? rmGrayLevels : DefaultReductionMethod;
-    TIndexedPicture picture;
-    ReduceToIndexed(rows, method, picture);
-    if (method == rmGrayLevels) {
-        ForceGrayscale = true;
-    }
-    ImportIndexed(picture);
-}
-
-void TGIFFrame::EncodeFromRows(const TPixelRows& rows) {
-    TIndexedPicture picture;
-    ReduceToIndexed(rows, DefaultReductionMethod, picture);
-    ImportIndexed(picture);
-}
-
-void TGIFFrame::ImportDib(platform::TMemoryStream& dib) {
-    using platform::GetLE16;
-    using platform::GetLE32;
-    dib.SetPosition(0);
-    const std::uint8_t* base = dib.Memory();
-    const std::size_t size = dib.ByteSize();
-    constexpr std::size_t kPaletteOffset =
-        platform::kBmpFileHeaderSize + platform::kBmpInfoHeaderSize;
-    if (size < kPaletteOffset) {
-        throw platform::EInvalidGraphic("Bitmap image is not valid");
-    }
-    const int bits = GetLE16(base + 28);
-    if (bits != 1 && bits != 4 && bits != 8) {
-        RaiseGifError(SGIFEncodeError);
-    }
-    const std::int32_t colors = 1 << bits;
-    const platform::TBitmapInfoHeader header = platform::TBitmapInfoHeader::Read(base + 14);
-    const std::uint32_t rowOffset = GetLE32(base + 10);
-    // The stream must hold the palette and every row it claims; the import reads
-    // the stream's memory directly.
-    const std::int64_t rowBytes =
-        platform::BmpStride(header.biWidth, bits) * static_cast<std::int64_t>(header.biHeight);
-    if (header.biWidth < 0 || header.biHeight < 0 ||
-        size < kPaletteOffset + 4 * static_cast<std::size_t>(colors) ||
-        static_cast<std::int64_t>(size) < static_cast<std::int64_t>(rowOffset) + rowBytes) {
-        throw platform::EInvalidGraphic("Bitmap image is not valid");
-    }
-    ColorTable palette;
-    ColorTableFromQuads(palette, base + kPaletteOffset, colors);
-    RowsInterlaced = false;
-    EncodeItem(palette, header.biWidth, header.biHeight,
-               [&](platform::TStream& out, const TLzwProgress& progress) {
-                   LzwEncodeBits(out, header, false, base + rowOffset, progress);
-               });
-}
-
-void TGIFFrame::ImportIndexed(const TIndexedPicture& picture) {
-    RowsInterlaced = false;
-    EncodeItem(picture.Palette, picture.Width, picture.Height,
-               [&](platform::TStream& out, const TLzwProgress& progress) {
-                   LzwEncode(out, picture, false, progress);
-               });
-}
-
-void TGIFFrame::EncodeItem(
-    const ColorTable& palette, std::int32_t width, std::int32_t height,
-    const std::function<void(platform::TStream&, const TLzwProgress&)>& encode) {
-    TGIFItem& item = *SharedItem;
-    item.FrameColorTable = palette;
-    if (!item.CompressedData) {
-        item.CompressedData = std::make_unique<platform::TMemoryStream>();
-    } else {
-        item.CompressedData->SetSize(0);
-    }
-    TLzwProgress progress;
-    if (OwnerImage != nullptr && OwnerImage->OnProgress()) {
-        TGIFImage* owner = OwnerImage;
-        progress = [owner](TProgressStage stage, std::uint8_t percent, const std::string& text) {
-            RelayProgress(owner, stage, percent, text);
-        };
-    }
-    try {
-        encode(*item.CompressedData, progress);
-    } catch (const platform::EAbort&) {
-        ResetFrame();
-        throw;
-    }
-    item.BitDepth = 1;
-    while ((1 << item.BitDepth) < item.FrameColorTable.EntryCount) {
-        ++item.BitDepth;
-    }
-    if (OwnerImage != nullptr && OwnerImage->SharedData->GlobalColorTable.EntryCount == 0) {
-        OwnerImage->SharedData->GlobalColorTable = item.FrameColorTable;
-        OwnerImage->SharedData->GlobalBitDepth = item.BitDepth;
-        HasLocalColorTable = false;
-    } else {
-        HasLocalColorTable = true;
-    }
-    item.PixelWidth = width;
-    item.PixelHeight = height;
-    if (OwnerImage != nullptr) {
-        OwnerImage->GrowScreen(std::int64_t{item.PixelWidth} + ImageLeft,
-                               std::int64_t{item.PixelHeight} + ImageTop);
-    }
-}
-
-void RelayProgress(TGIFImage* image, TProgressStage stage, std::uint8_t percentDone,
-                   const std::string& message) {
-    if (image != nullptr) {
-        image->Progress(*image, stage, percentDone, false, platform::TRect{}, message);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Images
 
 TGIFImage::TGIFImage() {
     ResetImage();
@@ -434,34 +66,8 @@ void TGIFImage::Assign(const TPersistent* source) {
         ResetImage();
         AppendFrame(bitmap);
         Changed();
-    } else if (const auto* image = dynamic_cast<const TGIFImage*>(source)) {
-        ReleaseFrames();
-        SharedData = image->SharedData;
-        FormatVersion = image->FormatVersion;
-        ScreenBackColor = image->ScreenBackColor;
-        LoopEnabled = image->LoopEnabled;
-        LoopCount = image->LoopCount;
-        for (const auto& frame : image->FrameList) {
-            FrameList.push_back(std::make_unique<TGIFFrame>(this));
-            FrameList.back()->Assign(frame.get());
-        }
-        ActiveFrameIndex = image->ActiveFrameIndex;
-        FitScreenToFrames();
-        Changed();
-    } else if (const auto* frame = dynamic_cast<const TGIFFrame*>(source)) {
-        ResetImage();
-        FrameList.push_back(std::make_unique<TGIFFrame>(this));
-        FrameList.back()->Assign(frame);
-        ActiveFrameIndex = 0;
-        FormatVersion = 1;
-        if (frame->OwnerImage != nullptr) {
-            SharedData->GlobalColorTable = frame->OwnerImage->SharedData->GlobalColorTable;
-            SharedData->GlobalBitDepth = frame->OwnerImage->SharedData->GlobalBitDepth;
-        }
-        FitScreenToFrames();
-        Changed();
     } else {
-        TGraphic::Assign(source);
+        AssignShared(source);
     }
 }
 
@@ -542,29 +148,104 @@ std::int32_t TGIFImage::GetHeight() const {
     return FrameAt(ActiveFrameIndex).FrameHeight();
 }
 
-void TGIFImage::DoSetWidth(std::int32_t /*value*/) {
-    RaiseGifError(SGIFCannotResize);
-}
+// ---------------------------------------------------------------------------
+// The save path: the model as the plain description of its file.
 
-void TGIFImage::DoSetHeight(std::int32_t /*value*/) {
-    RaiseGifError(SGIFCannotResize);
-}
+namespace {
 
-bool TGIFImage::GetTransparent() const {
-    if (!TransparentFlag()) {
-        return false;
+TGifExtensionBlock DescribeExtension(const TExtension& extension) {
+    // The fixed part's length after the label, size byte included (a graphic
+    // control block's terminator too); a comment block has none.
+    static constexpr std::size_t kFixedBytes[] = {6, 13, 12, 0};
+    static constexpr TGifBlockLabel kLabels[] = {
+        TGifBlockLabel::GraphicControl, TGifBlockLabel::PlainText, TGifBlockLabel::Application,
+        TGifBlockLabel::Comment};
+    TGifExtensionBlock block;
+    block.Label = kLabels[extension.BlockKind];
+    block.Fixed.assign(extension.FixedBlock.begin(),
+                       extension.FixedBlock.begin() +
+                           static_cast<std::ptrdiff_t>(kFixedBytes[extension.BlockKind]));
+    block.HasSubBlocks = extension.BlockKind != ekGraphicControl;
+    if (block.HasSubBlocks && extension.SubBlockTexts) {
+        block.SubBlocks.assign(extension.SubBlockTexts->begin(), extension.SubBlockTexts->end());
     }
-    return std::any_of(FrameList.begin(), FrameList.end(),
-                       [](const auto& frame) { return frame->TransparencyColor != clNone; });
+    return block;
 }
 
-bool TGIFImage::Equals(const TGraphic& other) const {
-    const auto* image = dynamic_cast<const TGIFImage*>(&other);
-    return image != nullptr && image->SharedData.Get() == SharedData.Get();
+TGifFrameData DescribeFrame(const TGIFFrame& frame) {
+    const TGIFItem& item = *frame.SharedItem;
+    TGifFrameData data;
+    if (frame.ExtensionList) {
+        for (const auto& extension : *frame.ExtensionList) {
+            if (extension) {
+                data.Extensions.push_back(DescribeExtension(*extension));
+            }
+        }
+    }
+    data.Left = static_cast<std::uint16_t>(frame.ImageLeft);
+    data.Top = static_cast<std::uint16_t>(frame.ImageTop);
+    data.Width = static_cast<std::uint16_t>(item.PixelWidth);
+    data.Height = static_cast<std::uint16_t>(item.PixelHeight);
+    data.Interlaced = frame.RowsInterlaced;
+    data.HasLocalTable = frame.HasLocalColorTable;
+    if (data.HasLocalTable) {
+        data.LocalTable = item.FrameColorTable;
+        // The table's depth: bits for its entry count, 1 to 8.
+        while (data.LocalTableBits < 8 &&
+               (1 << data.LocalTableBits) < item.FrameColorTable.EntryCount) {
+            ++data.LocalTableBits;
+        }
+    }
+    if (item.CompressedData) {
+        data.ImageData = {item.CompressedData->Memory(), item.CompressedData->ByteSize()};
+    }
+    return data;
 }
 
-void TGIFImage::LoadFromStream(platform::TStream& /*stream*/) {
-    throw platform::EInvalidGraphicOperation("Reading GIF images is not supported");
+} // namespace
+
+TGifFileData TGIFImage::DescribeFile() const {
+    const TGIFData& shared = *SharedData;
+    TGifFileData file;
+    file.Version = VersionToWrite();
+    file.ScreenWidth = screenWidth_;
+    file.ScreenHeight = screenHeight_;
+    const ColorTable& global = shared.GlobalColorTable;
+    if (global.EntryCount > 0) {
+        // The table's size must be a power of two (message 61096), checked
+        // before anything is written.
+        const int sizeBits = BitsForColorCount(global.EntryCount);
+        if (ScreenBackColor != clNone) {
+            file.BackgroundIndex =
+                static_cast<std::uint8_t>(std::max(IndexOfColor(global, ScreenBackColor), 0));
+        }
+        file.ScreenFlags = static_cast<std::uint8_t>(0x80 | ((sizeBits - 1) << 4) |
+                                                     ((shared.GlobalBitDepth - 1) & 0x07));
+    }
+    file.PixelAspect = shared.PixelAspect;
+    file.GlobalTable = global;
+    file.Looping = LoopEnabled && FrameList.size() > 1;
+    file.LoopCount = LoopCount;
+    for (const auto& frame : FrameList) {
+        file.Frames.push_back(DescribeFrame(*frame));
+    }
+    file.Comments.assign(shared.CommentLines.begin(), shared.CommentLines.end());
+    return file;
+}
+
+void TGIFImage::WriteGifStream(platform::TStream& destination, bool sizePrefix) {
+    if (FrameList.empty()) {
+        RaiseGifError(SGIFNoData);
+    }
+    EncodePendingFrames();
+    FitScreenToFrames();
+    const TGifFileData file = DescribeFile();
+    if (sizePrefix) {
+        std::uint8_t length[4];
+        platform::PutLE32(length, static_cast<std::uint32_t>(GifFileSize(file)));
+        destination.WriteBuffer(length, sizeof length);
+    }
+    WriteGifFile(destination, file);
 }
 
 } // namespace gif

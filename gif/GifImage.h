@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gif/ColorTable.h"
+#include "gif/GifFile.h"
 #include "gif/IndexedPicture.h"
 #include "gif/Lzw.h"
 #include "gif/PixelRows.h"
@@ -156,6 +157,8 @@ public:
 
 private:
     void AssignGraphic(const platform::TGraphic* graphic);
+    // Assign from another frame, an image or any other source.
+    void AssignShared(const platform::TPersistent* source);
     void AssignFrame(const TGIFFrame& source);
     // SyncControlExtension without its effect on the owner's FormatVersion.
     void UpdateControlBlock();
@@ -220,9 +223,10 @@ public:
     // True for another TGIFImage with the same TGIFData.
     bool Equals(const platform::TGraphic& other) const override;
 
-    // The GIF file, streamed to stream through one buffer. Every frame is
-    // encoded and checked before the first byte goes out, so a picture or
-    // colour table fault writes nothing; a failing stream may have taken part.
+    // The GIF file, written by WriteGifFile. Every frame is encoded and the
+    // file described and checked before the first byte goes out, so a
+    // picture or colour table fault writes nothing; a failing stream may have
+    // taken part.
     void SaveToStream(platform::TStream& stream) override { WriteGifStream(stream, false); }
     // Reading GIF files is not supported (EInvalidGraphicOperation).
     void LoadFromStream(platform::TStream& stream) override;
@@ -244,6 +248,11 @@ protected:
 private:
     friend class TGIFFrame;
     void GrowScreen(std::int64_t width, std::int64_t height);
+    // Assign from another image, a frame or any other source.
+    void AssignShared(const platform::TPersistent* source);
+    // The file a write now gives, as plain data; fails with message 61096
+    // for a global colour table whose size is not a power of two.
+    TGifFileData DescribeFile() const;
 
     std::uint16_t screenWidth_ = 0;
     std::uint16_t screenHeight_ = 0;

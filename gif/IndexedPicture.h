@@ -12,8 +12,10 @@ namespace gif {
 
 // Width x Height pixels, one byte each, indices into Palette. BitsPerPixel (1,
 // 4 or 8) is the depth the indices were made for: it sets the LZW code size,
-// and Palette then holds 2^BitsPerPixel entries. The rows are either the
-// picture's own (Allocate) or a view of rows kept elsewhere (View).
+// and Palette then holds 2^BitsPerPixel entries. The rows are the picture's
+// own (Allocate), a view of rows kept elsewhere (View), or made one at a time
+// when asked for (Produce), so that a picture on its way to the encoder
+// never needs a byte per pixel at once.
 class TIndexedPicture {
 public:
     std::int32_t Width = 0;
@@ -21,8 +23,21 @@ public:
     int BitsPerPixel = 8;
     ColorTable Palette;
 
-    // Picture row y, 0 = top.
+    // Makes picture rows on demand.
+    class TRowSource {
+    public:
+        virtual ~TRowSource() = default;
+        // Writes the Width indices of picture row y to out.
+        virtual void MakeRow(std::int32_t y, std::uint8_t* out) = 0;
+    };
+
+    // Picture row y, 0 = top. A row made on demand stays valid until the next
+    // call.
     const std::uint8_t* Row(std::int32_t y) const {
+        if (source_) {
+            source_->MakeRow(y, made_.get());
+            return made_.get();
+        }
         return top_ + static_cast<std::ptrdiff_t>(y) * stride_;
     }
     std::uint8_t* MutableRow(std::int32_t y) {
@@ -32,6 +47,7 @@ public:
     // Rows of the picture's own, Width bytes apart, left uninitialised: the
     // caller writes every pixel.
     void Allocate(std::int32_t width, std::int32_t height) {
+        source_.reset();
         Width = width;
         Height = height;
         own_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width) *
@@ -42,6 +58,7 @@ public:
     // Rows kept by someone else, who keeps them while the picture is used.
     void View(const std::uint8_t* topRow, std::ptrdiff_t stride, std::int32_t width,
               std::int32_t height) {
+        source_.reset();
         own_.reset();
         Width = width;
         Height = height;
@@ -49,7 +66,20 @@ public:
         stride_ = stride;
     }
 
+    // Rows made by source when asked for; source keeps what it reads.
+    void Produce(std::unique_ptr<TRowSource> source, std::int32_t width, std::int32_t height) {
+        own_.reset();
+        top_ = nullptr;
+        stride_ = 0;
+        Width = width;
+        Height = height;
+        made_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width));
+        source_ = std::move(source);
+    }
+
 private:
+    std::unique_ptr<TRowSource> source_;
+    std::unique_ptr<std::uint8_t[]> made_;
     std::unique_ptr<std::uint8_t[]> own_;
     const std::uint8_t* top_ = nullptr;
     std::ptrdiff_t stride_ = 0;

@@ -507,21 +507,16 @@ void Encode(platform::TStream& destination, const TIndexedPicture& picture, bool
     coder.Finish();
 }
 
-// Spreads rows of 1- or 4-bit pixels into one byte per pixel, the first
-// pixel in the high bits of a byte.
-void UnpackRows(const std::uint8_t* rows, std::int64_t stride, int bits, TIndexedPicture& picture) {
-    for (std::int32_t y = 0; y < picture.Height; ++y) {
-        const std::uint8_t* row = rows + (std::int64_t{picture.Height} - 1 - y) * stride;
-        std::uint8_t* pixels = picture.MutableRow(y);
-        for (std::int32_t x = 0; x < picture.Width; ++x) {
-            pixels[x] = bits == 4 ? static_cast<std::uint8_t>((x & 1) != 0 ? (row[x >> 1] & 0x0F)
-                                                                           : (row[x >> 1] >> 4))
-                                  : static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
-        }
-    }
-}
-
 } // namespace
+
+std::size_t LzwDataBound(std::int64_t width, std::int64_t height) {
+    const auto pixels = static_cast<std::uint64_t>(std::max<std::int64_t>(width, 0)) *
+                        static_cast<std::uint64_t>(std::max<std::int64_t>(height, 0));
+    // A reset follows at most every kLastCode - 256 codes.
+    const std::uint64_t codes = pixels + pixels / (kLastCode - 256) + 3;
+    const std::uint64_t data = (codes * 12 + 7) / 8;
+    return static_cast<std::size_t>(2 + data + data / 255 + 1); // 255-byte sub-blocks
+}
 
 int NextInterlacedRow(int row, int height, int& pass) {
     row += pass <= 1 ? 8 : (pass == 2 ? 4 : 2);
@@ -574,25 +569,4 @@ void LzwEncode(platform::TStream& destination, const TIndexedPicture& picture, b
         progress(TProgressStage::psEnding, 100, std::string());
     }
 }
-
-void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
-                   bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress) {
-    const int bits = header.biBitCount;
-    const std::int64_t stride = platform::BmpStride(header.biWidth, bits);
-    TIndexedPicture picture;
-    if (bits == 8) {
-        const std::int64_t top = header.biHeight > 0 ? header.biHeight - 1 : 0;
-        picture.View(rows + top * stride, -stride, header.biWidth, header.biHeight);
-    } else {
-        try {
-            picture.Allocate(header.biWidth, header.biHeight);
-        } catch (const std::bad_alloc&) {
-            throw platform::EOutOfMemory();
-        }
-        UnpackRows(rows, stride, bits, picture);
-    }
-    picture.BitsPerPixel = bits;
-    LzwEncode(destination, picture, interlaced, progress);
-}
-
 } // namespace gif

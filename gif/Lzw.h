@@ -6,6 +6,7 @@
 #include "platform/BmpLayout.h"
 #include "platform/Streams.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,11 @@ void LzwEncode(platform::TStream& destination, const TIndexedPicture& picture, b
 // bottom row); stride = BmpStride(width, bits). 8-bit rows are read in place.
 void LzwEncodeBits(platform::TStream& destination, const platform::TBitmapInfoHeader& header,
                    bool interlaced, const std::uint8_t* rows, const TLzwProgress& progress);
+
+// The most bytes LzwEncode can write for a picture of width x height pixels:
+// one code of at most 12 bits per pixel, the clear codes of the table resets,
+// the end code, and the framing of the sub-blocks.
+std::size_t LzwDataBound(std::int64_t width, std::int64_t height);
 
 // The picture row that follows row in GIF interlaced order (rows 0, 8, 16, ...;
 // then 4, 12, ...; then 2, 6, ...; then 1, 3, ...). pass (0 to 3) is updated in

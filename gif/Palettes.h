@@ -1,8 +1,8 @@
 // The colour reduction methods, one function each. Every one fills the
-// picture's 256-entry palette and one index per pixel of out, which holds
-// rows.Width x rows.Height own rows; stored row r of rows becomes picture row
-// Height - 1 - r. Each returns the number of palette entries it gave meaning
-// to, or 0 when all of them may be in use.
+// picture's 256-entry palette and gives out rows.Width x rows.Height indices,
+// its own rows or (popularity) rows made on demand from rows; stored row r of
+// rows becomes picture row Height - 1 - r. Each returns the number of palette entries it gave
+// meaning to, or 0 when all of them may be in use.
 #pragma once
 
 #include "gif/IndexedPicture.h"
@@ -25,6 +25,21 @@ inline int BlueOffset(TChannelOrder order) {
 }
 inline int RedOffset(TChannelOrder order) {
     return 2 - BlueOffset(order);
+}
+
+// Maps every pixel through slotOf(blue, green, red, storedRow, column).
+template <class TSlotOf>
+inline void MapPixels(const TPixelRows& picture, TIndexedPicture& indexed, TSlotOf slotOf) {
+    indexed.Allocate(picture.Width, picture.Height);
+    const int blue = BlueOffset(picture.Order);
+    const int red = RedOffset(picture.Order);
+    for (std::int32_t r = 0; r < picture.Height; ++r) {
+        const std::uint8_t* p = picture.StoredRow(r);
+        std::uint8_t* out = indexed.MutableRow(picture.Height - 1 - r);
+        for (std::int32_t x = 0; x < picture.Width; ++x, p += picture.BytesPerPixel) {
+            out[x] = static_cast<std::uint8_t>(slotOf(p[blue], p[1], p[red], r, x));
+        }
+    }
 }
 
 std::uint32_t ReducePopularity(const TPixelRows& rows, TIndexedPicture& out);

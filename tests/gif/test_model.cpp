@@ -3,7 +3,7 @@
 #include "GifTestSupport.h"
 
 #include "gif/GifMessages.h"
-#include "gif/ReduceBitmap.h"
+#include "gif/ModelReduceBitmap.h"
 #include "platform/Exceptions.h"
 
 using namespace giftest;
@@ -383,4 +383,53 @@ TEST(GifModel, ReduceBitmapToDIBDecisionOrder) {
     const auto vga = ReduceBitmapToDIB(colours, TPixelFormat::pf4bit, gif::rmPopularity);
     EXPECT_EQ(platform::GetLE16(vga->Memory() + 28), 4);
     EXPECT_EQ(vga->Memory()[54 + 64], 0x0F) << "black, then white";
+}
+
+TEST(GifModel, ReduceBitmapToDIBEightBitLayout) {
+    // A true-colour bitmap reduced to 8 bits: the BMP file layout with a
+    // 256-entry table, bottom-up rows padded with zeros to four bytes, and
+    // biClrImportant the count the reduction gives (0: any entry may be used).
+    for (int width : {1, 3, 4, 5, 9}) {
+        SCOPED_TRACE(width);
+        const int height = 3;
+        std::mt19937 random(static_cast<unsigned>(width));
+        const auto bitmap = RandomBitmap(width, height, RandomColors(5, random), random);
+        const auto stream =
+            gif::ReduceBitmapToDIB(*bitmap, TPixelFormat::pf8bit, gif::rmPopularity);
+        EXPECT_EQ(stream->Position(), 0);
+        const std::uint8_t* data = stream->Memory();
+        const std::uint32_t stride8 = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
+        const platform::TBitmapFileHeader file = platform::TBitmapFileHeader::Read(data);
+        const platform::TBitmapInfoHeader info = platform::TBitmapInfoHeader::Read(data + 14);
+        EXPECT_EQ(file.bfType, 0x4D42);
+        EXPECT_EQ(file.bfSize, 1078 + stride8 * height);
+        EXPECT_EQ(file.bfSize, stream->ByteSize());
+        EXPECT_EQ(file.bfReserved1, 0);
+        EXPECT_EQ(file.bfReserved2, 0);
+        EXPECT_EQ(file.bfOffBits, 1078u);
+        EXPECT_EQ(info.biSize, 40u);
+        EXPECT_EQ(info.biWidth, width);
+        EXPECT_EQ(info.biHeight, height);
+        EXPECT_EQ(info.biPlanes, 1);
+        EXPECT_EQ(info.biBitCount, 8);
+        EXPECT_EQ(info.biCompression, 0u);
+        EXPECT_EQ(info.biSizeImage, stride8 * height);
+        EXPECT_EQ(info.biXPelsPerMeter, 0);
+        EXPECT_EQ(info.biYPelsPerMeter, 0);
+        EXPECT_EQ(info.biClrUsed, 0u);
+        EXPECT_EQ(info.biClrImportant, 0u);
+        for (int i = 0; i < 256; ++i) {
+            EXPECT_EQ(data[54 + static_cast<std::size_t>(i) * 4 + 3], 0);
+        }
+        for (int r = 0; r < height; ++r) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* quad = data + 54 + 4 * data[1078 + r * stride8 + x];
+                EXPECT_EQ(platform::RGBColor(quad[2], quad[1], quad[0]),
+                          bitmap->Pixel(x, height - 1 - r));
+            }
+            for (auto x = static_cast<std::uint32_t>(width); x < stride8; ++x) {
+                EXPECT_EQ(data[1078 + r * stride8 + x], 0);
+            }
+        }
+    }
 }

@@ -1,10 +1,9 @@
-// Colour reduction to the 8-bit DIB stream. The popularity method is compared
-// byte for byte with a plain version that recounts every pixel through the
+// Colour reduction of pixel rows to an indexed picture. The popularity method
+// is compared entry for entry with a plain version that recounts every pixel through the
 // 2049-entry histogram with its 5191-slot hash, and checked on small pictures
 // whose palettes are worked out by hand.
 #include "gif/ColorReduction.h"
 
-#include "platform/BmpLayout.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -61,41 +60,55 @@ struct Picture {
     }
 };
 
-// The 8-bit result, read back field by field.
-struct Dib {
-    Bytes Data;
+// The result of a reduction as plain values: the 256 palette entries as
+// 0xRRGGBB, the indices in stored order (stored row 0 is the picture's bottom
+// row), and the count of palette entries the method gave meaning to.
+struct Reduced {
+    std::array<std::uint32_t, 256> Palette{};
+    int Width = 0;
+    std::vector<std::uint8_t> Indices;
+    std::uint32_t Important = 0;
 
-    platform::TBitmapFileHeader File() const {
-        return platform::TBitmapFileHeader::Read(Data.data());
-    }
-    platform::TBitmapInfoHeader Info() const {
-        return platform::TBitmapInfoHeader::Read(Data.data() + 14);
-    }
-    std::uint32_t Slot(int i) const {
-        const std::uint8_t* p = Data.data() + 54 + i * 4;
-        return Rgb(p[2], p[1], p[0]);
-    }
-    std::size_t Stride() const {
-        return (static_cast<std::size_t>(Info().biWidth) + 3) & ~std::size_t{3};
-    }
+    std::uint32_t Slot(int i) const { return Palette[static_cast<std::size_t>(i)]; }
     std::uint8_t Index(int storedRow, int x) const {
-        return Data[1078 + static_cast<std::size_t>(storedRow) * Stride() +
-                    static_cast<std::size_t>(x)];
+        return Indices[static_cast<std::size_t>(storedRow) * static_cast<std::size_t>(Width) +
+                       static_cast<std::size_t>(x)];
     }
+    bool operator==(const Reduced&) const = default;
 };
 
-Dib Reduce(const Picture& picture, gif::TReductionMethod method = gif::rmPopularity) {
+Reduced FromIndexed(const gif::TIndexedPicture& indexed, std::uint32_t important) {
+    Reduced out;
+    out.Width = indexed.Width;
+    out.Important = important;
+    EXPECT_EQ(indexed.BitsPerPixel, 8);
+    EXPECT_EQ(indexed.Palette.EntryCount, 256);
+    for (int i = 0; i < 256; ++i) {
+        const gif::TGIFColor& c = indexed.Palette.Entries[i];
+        out.Palette[static_cast<std::size_t>(i)] = Rgb(c.Red, c.Green, c.Blue);
+    }
+    for (int r = 0; r < indexed.Height; ++r) {
+        const std::uint8_t* row = indexed.Row(indexed.Height - 1 - r);
+        out.Indices.insert(out.Indices.end(), row, row + indexed.Width);
+    }
+    return out;
+}
+
+Reduced ReduceRows(const gif::TPixelRows& rows, gif::TReductionMethod method) {
+    gif::TIndexedPicture indexed;
+    const std::uint32_t important = gif::ReduceToIndexed(rows, method, indexed);
+    return FromIndexed(indexed, important);
+}
+
+Reduced Reduce(const Picture& picture, gif::TReductionMethod method = gif::rmPopularity) {
     const Bytes rows = picture.Rows();
-    auto stream = gif::ReduceRowsToDIB8(rows.data(), picture.Width * 3, picture.Width,
-                                        picture.Height, method);
-    EXPECT_EQ(stream->Position(), 0);
-    return Dib{Bytes(stream->Memory(), stream->Memory() + stream->ByteSize())};
+    return ReduceRows({rows.data(), picture.Width * 3, picture.Width, picture.Height}, method);
 }
 
 // The popularity method written out plainly: recount all pixels through the
 // fixed histogram until it holds them, choose the palette by repeated maximum
 // search, map leftovers by a full nearest search.
-Dib ReferencePopularity(const Picture& picture) {
+Reduced ReferencePopularity(const Picture& picture) {
     struct Entry {
         int Blue, Green, Red;
         int Count;
@@ -179,34 +192,18 @@ Dib ReferencePopularity(const Picture& picture) {
         }
     }
 
-    const std::size_t stride8 = (static_cast<std::size_t>(picture.Width) + 3) & ~std::size_t{3};
-    const std::size_t imageSize = stride8 * static_cast<std::size_t>(picture.Height);
-    Dib dib{Bytes(1078 + imageSize, 0)};
-    platform::TBitmapFileHeader file;
-    file.bfSize = static_cast<std::uint32_t>(1078 + imageSize);
-    file.bfOffBits = 1078;
-    file.Write(dib.Data.data());
-    platform::TBitmapInfoHeader info;
-    info.biWidth = picture.Width;
-    info.biHeight = picture.Height;
-    info.biBitCount = 8;
-    info.biSizeImage = static_cast<std::uint32_t>(imageSize);
-    info.Write(dib.Data.data() + 14);
-    for (int k = 0; k < 256; ++k) {
-        std::uint8_t* p = dib.Data.data() + 54 + k * 4;
-        p[0] = static_cast<std::uint8_t>(BlueOf(table[static_cast<std::size_t>(k)]));
-        p[1] = static_cast<std::uint8_t>(GreenOf(table[static_cast<std::size_t>(k)]));
-        p[2] = static_cast<std::uint8_t>(RedOf(table[static_cast<std::size_t>(k)]));
-    }
+    Reduced out;
+    out.Palette = table;
+    out.Width = picture.Width;
     for (int y = 0; y < picture.Height; ++y) {
         for (int x = 0; x < picture.Width; ++x) {
             bool added = false;
             const int e = find(picture.At(y, x), added);
-            dib.Data[1078 + static_cast<std::size_t>(y) * stride8 + static_cast<std::size_t>(x)] =
-                static_cast<std::uint8_t>(entries[static_cast<std::size_t>(e)].Palette);
+            out.Indices.push_back(
+                static_cast<std::uint8_t>(entries[static_cast<std::size_t>(e)].Palette));
         }
     }
-    return dib;
+    return out;
 }
 
 // A picture drawn from a list of colours with given pixel counts, the pixels
@@ -302,7 +299,7 @@ Picture BluePairs(int drop) {
     return FromCounts(static_cast<int>(counts.size()), counts, 0, false);
 }
 
-TEST(ReduceRowsToDIB8, PopularityMatchesPlainRecount) {
+TEST(ReduceToIndexed, PopularityMatchesPlainRecount) {
     struct Case {
         const char* Name;
         Picture Pic;
@@ -331,17 +328,14 @@ TEST(ReduceRowsToDIB8, PopularityMatchesPlainRecount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const Dib expected = ReferencePopularity(c.Pic);
-        const Dib actual = Reduce(c.Pic);
-        ASSERT_EQ(actual.Data.size(), expected.Data.size());
-        EXPECT_TRUE(
-            std::equal(actual.Data.begin(), actual.Data.begin() + 1078, expected.Data.begin()))
-            << "headers or colour table differ";
-        EXPECT_EQ(actual.Data, expected.Data);
+        const Reduced expected = ReferencePopularity(c.Pic);
+        const Reduced actual = Reduce(c.Pic);
+        EXPECT_EQ(actual.Palette, expected.Palette);
+        EXPECT_EQ(actual.Indices, expected.Indices);
     }
 }
 
-TEST(ReduceRowsToDIB8, FewColoursKeptExactlyByPopularity) {
+TEST(ReduceToIndexed, FewColoursKeptExactlyByPopularity) {
     const std::uint32_t a = Rgb(10, 20, 30), b = Rgb(200, 0, 0), c = Rgb(0, 0, 255),
                         d = Rgb(1, 2, 3);
     // Stored row 0 (the bottom row) comes first: c ties with b and is met first.
@@ -350,23 +344,23 @@ TEST(ReduceRowsToDIB8, FewColoursKeptExactlyByPopularity) {
                           {c, a, b, d, //
                            a, a, c, b, //
                            a, c, b, a}};
-    const Dib dib = Reduce(picture);
-    EXPECT_EQ(dib.Slot(0), a);
-    EXPECT_EQ(dib.Slot(1), c);
-    EXPECT_EQ(dib.Slot(2), b);
-    EXPECT_EQ(dib.Slot(3), d);
+    const Reduced reduced = Reduce(picture);
+    EXPECT_EQ(reduced.Slot(0), a);
+    EXPECT_EQ(reduced.Slot(1), c);
+    EXPECT_EQ(reduced.Slot(2), b);
+    EXPECT_EQ(reduced.Slot(3), d);
     for (int i = 4; i < 256; ++i) {
-        EXPECT_EQ(dib.Slot(i), Rgb(128, 128, 128)) << i;
+        EXPECT_EQ(reduced.Slot(i), Rgb(128, 128, 128)) << i;
     }
     for (int r = 0; r < picture.Height; ++r) {
         for (int x = 0; x < picture.Width; ++x) {
-            EXPECT_EQ(dib.Slot(dib.Index(r, x)), picture.At(r, x));
+            EXPECT_EQ(reduced.Slot(reduced.Index(r, x)), picture.At(r, x));
         }
     }
-    EXPECT_EQ(dib.Info().biClrImportant, 0u);
+    EXPECT_EQ(reduced.Important, 0u);
 }
 
-TEST(ReduceRowsToDIB8, LeftoverColourTakesNearestSlotWithTiesToTheLowest) {
+TEST(ReduceToIndexed, LeftoverColourTakesNearestSlotWithTiesToTheLowest) {
     const std::uint32_t high = Rgb(0, 0, 2), low = Rgb(0, 0, 0), between = Rgb(0, 0, 1);
     std::vector<std::pair<std::uint32_t, int>> counts = {{high, 3}};
     for (int i = 0; i < 254; ++i) {
@@ -376,11 +370,11 @@ TEST(ReduceRowsToDIB8, LeftoverColourTakesNearestSlotWithTiesToTheLowest) {
     counts.emplace_back(between, 1); // colour 257: equally far from high and low
     counts.emplace_back(Rgb(200, 3, 201), 1);
     const Picture picture = FromCounts(5, counts, 9); // 515 pixels
-    const Dib dib = Reduce(picture);
-    EXPECT_EQ(dib.Slot(0), high);
+    const Reduced reduced = Reduce(picture);
+    EXPECT_EQ(reduced.Slot(0), high);
     int lowSlot = -1;
     for (int i = 0; i < 256; ++i) {
-        if (dib.Slot(i) == low) {
+        if (reduced.Slot(i) == low) {
             lowSlot = i;
         }
     }
@@ -388,19 +382,19 @@ TEST(ReduceRowsToDIB8, LeftoverColourTakesNearestSlotWithTiesToTheLowest) {
     for (int r = 0; r < picture.Height; ++r) {
         for (int x = 0; x < picture.Width; ++x) {
             if (picture.At(r, x) == between) {
-                EXPECT_EQ(dib.Index(r, x), 0);
+                EXPECT_EQ(reduced.Index(r, x), 0);
             } else if (picture.At(r, x) == Rgb(200, 3, 201)) {
-                EXPECT_EQ(dib.Slot(dib.Index(r, x)), Rgb(200, 3, 200));
+                EXPECT_EQ(reduced.Slot(reduced.Index(r, x)), Rgb(200, 3, 200));
             } else {
-                EXPECT_EQ(dib.Slot(dib.Index(r, x)), picture.At(r, x));
+                EXPECT_EQ(reduced.Slot(reduced.Index(r, x)), picture.At(r, x));
             }
         }
     }
 }
 
-TEST(ReduceRowsToDIB8, MasksCoarsenOnlyBeyond2049Colours) {
-    const Dib exact = Reduce(BluePairs(1));
-    const Dib coarse = Reduce(BluePairs(0));
+TEST(ReduceToIndexed, MasksCoarsenOnlyBeyond2049Colours) {
+    const Reduced exact = Reduce(BluePairs(1));
+    const Reduced coarse = Reduce(BluePairs(0));
     std::set<int> exactBlues, coarseBlues, coarseReds;
     for (int i = 0; i < 256; ++i) {
         exactBlues.insert(BlueOf(exact.Slot(i)));
@@ -412,13 +406,13 @@ TEST(ReduceRowsToDIB8, MasksCoarsenOnlyBeyond2049Colours) {
     EXPECT_TRUE(coarseReds.count(1) == 1 && coarseReds.count(255) == 1);
 }
 
-TEST(ReduceRowsToDIB8, EveryPixelTakesItsOwnOrTheNearestPaletteColour) {
+TEST(ReduceToIndexed, EveryPixelTakesItsOwnOrTheNearestPaletteColour) {
     const Picture picture = RandomColors(120, 90, 1500, 10);
-    const Dib dib = Reduce(picture);
+    const Reduced reduced = Reduce(picture);
     std::vector<std::uint32_t> table;
     table.reserve(256);
     for (int i = 0; i < 256; ++i) {
-        table.push_back(dib.Slot(i));
+        table.push_back(reduced.Slot(i));
     }
     ASSERT_EQ(std::set<std::uint32_t>(table.begin(), table.end()).size(), 256u);
     for (int r = 0; r < picture.Height; ++r) {
@@ -441,85 +435,90 @@ TEST(ReduceRowsToDIB8, EveryPixelTakesItsOwnOrTheNearestPaletteColour) {
                     }
                 }
             }
-            ASSERT_EQ(dib.Index(r, x), expected) << "stored row " << r << ", column " << x;
+            ASSERT_EQ(reduced.Index(r, x), expected) << "stored row " << r << ", column " << x;
         }
     }
 }
 
-TEST(ReduceRowsToDIB8, HeaderFieldsAndRowPadding) {
-    for (int width : {1, 3, 4, 5, 9}) {
-        SCOPED_TRACE(width);
-        const int height = 3;
-        const Picture picture = RandomColors(width, height, 5, static_cast<unsigned>(width));
-        const Dib dib = Reduce(picture);
-        const std::uint32_t stride8 = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
-        const platform::TBitmapFileHeader file = dib.File();
-        const platform::TBitmapInfoHeader info = dib.Info();
-        EXPECT_EQ(file.bfType, 0x4D42);
-        EXPECT_EQ(file.bfSize, 1078 + stride8 * height);
-        EXPECT_EQ(file.bfSize, dib.Data.size());
-        EXPECT_EQ(file.bfReserved1, 0);
-        EXPECT_EQ(file.bfReserved2, 0);
-        EXPECT_EQ(file.bfOffBits, 1078u);
-        EXPECT_EQ(info.biSize, 40u);
-        EXPECT_EQ(info.biWidth, width);
-        EXPECT_EQ(info.biHeight, height);
-        EXPECT_EQ(info.biPlanes, 1);
-        EXPECT_EQ(info.biBitCount, 8);
-        EXPECT_EQ(info.biCompression, 0u);
-        EXPECT_EQ(info.biSizeImage, stride8 * height);
-        EXPECT_EQ(info.biXPelsPerMeter, 0);
-        EXPECT_EQ(info.biYPelsPerMeter, 0);
-        EXPECT_EQ(info.biClrUsed, 0u);
-        for (int i = 0; i < 256; ++i) {
-            EXPECT_EQ(dib.Data[54 + static_cast<std::size_t>(i) * 4 + 3], 0);
-        }
-        for (int r = 0; r < height; ++r) {
-            for (auto x = static_cast<std::uint32_t>(width); x < stride8; ++x) {
-                EXPECT_EQ(dib.Data[1078 + r * stride8 + x], 0);
-            }
-        }
-    }
-}
-
-TEST(ReduceRowsToDIB8, ReadsAnyRowLayoutAndLeavesTheInputAlone) {
+TEST(ReduceToIndexed, ReadsAnyRowLayoutAndLeavesTheInputAlone) {
     const Picture picture = PhotoLike(37, 23, 11);
-    const Dib expected = Reduce(picture);
+    const int w = picture.Width;
+    const int h = picture.Height;
+    // The same picture in other layouts: padded rows, rows stored top-down
+    // (negative stride), 4-byte pixels, red-green-blue order.
+    const Bytes padded = picture.Rows(5);
+    const Bytes bottomUp = picture.Rows();
+    Bytes topDown(bottomUp.size());
+    for (int r = 0; r < h; ++r) {
+        std::copy_n(bottomUp.begin() + r * w * 3, w * 3, topDown.begin() + (h - 1 - r) * w * 3);
+    }
+    Bytes quads;
+    Bytes rgb;
+    for (std::size_t i = 0; i < bottomUp.size(); i += 3) {
+        quads.insert(quads.end(), {bottomUp[i], bottomUp[i + 1], bottomUp[i + 2], 0x5A});
+        rgb.insert(rgb.end(), {bottomUp[i + 2], bottomUp[i + 1], bottomUp[i]});
+    }
+    struct Layout {
+        const char* Name;
+        const Bytes& Data;
+        gif::TPixelRows Rows;
+    };
+    const Layout layouts[] = {
+        {"padded", padded, {padded.data(), w * 3 + 5, w, h}},
+        {"top-down", topDown, {topDown.data() + (h - 1) * w * 3, -w * 3, w, h}},
+        {"4-byte pixels", quads, {quads.data(), w * 4, w, h, 4}},
+        {"red, green, blue", rgb, {rgb.data(), w * 3, w, h, 3, gif::TChannelOrder::RedGreenBlue}},
+    };
     for (gif::TReductionMethod method : {gif::rmPopularity, gif::rmGrayLevels, gif::rmMedianCut}) {
         SCOPED_TRACE(static_cast<int>(method));
-        const Dib plain = Reduce(picture, method);
-        // Padded rows, and rows stored top-down (negative stride).
-        const Bytes padded = picture.Rows(5);
-        const Bytes& copy = padded;
-        auto fromPadded = gif::ReduceRowsToDIB8(padded.data(), 37 * 3 + 5, 37, 23, method);
-        EXPECT_EQ(Bytes(fromPadded->Memory(), fromPadded->Memory() + fromPadded->ByteSize()),
-                  plain.Data);
-        EXPECT_EQ(padded, copy);
-        const Bytes bottomUp = picture.Rows();
-        Bytes topDown(bottomUp.size());
-        for (int r = 0; r < 23; ++r) {
-            std::copy_n(bottomUp.begin() + r * 111, 111, topDown.begin() + (22 - r) * 111);
+        const Reduced plain = Reduce(picture, method);
+        for (const Layout& layout : layouts) {
+            SCOPED_TRACE(layout.Name);
+            const Bytes copy = layout.Data;
+            EXPECT_EQ(ReduceRows(layout.Rows, method), plain);
+            EXPECT_EQ(layout.Data, copy);
         }
-        auto fromTopDown = gif::ReduceRowsToDIB8(topDown.data() + 22 * 111, -111, 37, 23, method);
-        EXPECT_EQ(Bytes(fromTopDown->Memory(), fromTopDown->Memory() + fromTopDown->ByteSize()),
-                  plain.Data);
     }
-    EXPECT_EQ(Reduce(picture).Data, expected.Data);
 }
 
-TEST(ReduceRowsToDIB8, RepeatedCallsGiveTheSameBytes) {
+TEST(ReduceToIndexed, RepeatedCallsGiveTheSameBytes) {
     // Work memory is kept between calls; many calls must never see old entries.
     const Picture many = RandomColors(64, 64, 5000, 12);
     const Picture few = RandomColors(30, 20, 40, 13);
-    const Dib manyFirst = Reduce(many);
-    const Dib fewFirst = Reduce(few);
+    const Reduced manyFirst = Reduce(many);
+    const Reduced fewFirst = Reduce(few);
     for (int i = 0; i < 300; ++i) {
-        ASSERT_EQ(Reduce(i % 7 == 0 ? many : few).Data, (i % 7 == 0 ? manyFirst : fewFirst).Data)
-            << i;
+        ASSERT_EQ(Reduce(i % 7 == 0 ? many : few), i % 7 == 0 ? manyFirst : fewFirst) << i;
     }
 }
 
-TEST(ReduceRowsToDIB8, GrayLevels) {
+TEST(ReduceToIndexed, PicturesWhoseRowsAreMadeLaterStayApart) {
+    // Popularity pictures make their rows when asked, from work memory of
+    // their own: two alive at once, read in turns, give what each gives alone.
+    const Picture first = PhotoLike(40, 30, 21);
+    const Picture second = RandomRuns(50, 20, 300, 6, 22);
+    const Reduced firstAlone = Reduce(first);
+    const Reduced secondAlone = Reduce(second);
+    const Bytes firstRows = first.Rows();
+    const Bytes secondRows = second.Rows();
+    gif::TIndexedPicture a;
+    gif::TIndexedPicture b;
+    gif::ReduceToIndexed({firstRows.data(), 40 * 3, 40, 30}, gif::rmPopularity, a);
+    gif::ReduceToIndexed({secondRows.data(), 50 * 3, 50, 20}, gif::rmPopularity, b);
+    const Reduced third = Reduce(first); // a third while both are alive
+    EXPECT_EQ(third, firstAlone);
+    for (int y = 0; y < 30; ++y) {
+        SCOPED_TRACE(y);
+        const std::uint8_t* rowA = a.Row(29 - y);
+        EXPECT_TRUE(std::equal(rowA, rowA + 40, firstAlone.Indices.begin() + y * 40));
+        if (y < 20) {
+            const std::uint8_t* rowB = b.Row(19 - y);
+            EXPECT_TRUE(std::equal(rowB, rowB + 50, secondAlone.Indices.begin() + y * 50));
+        }
+    }
+}
+
+TEST(ReduceToIndexed, GrayLevels) {
     // Grey level = (77 red + 150 green + 29 blue) / 256, rounded down; worked
     // out by hand for each colour.
     const std::pair<std::uint32_t, int> levels[] = {
@@ -531,17 +530,17 @@ TEST(ReduceRowsToDIB8, GrayLevels) {
     for (const auto& [color, level] : levels) {
         picture.Px.push_back(color);
     }
-    const Dib dib = Reduce(picture, gif::rmGrayLevels);
+    const Reduced reduced = Reduce(picture, gif::rmGrayLevels);
     for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ(dib.Slot(i), Rgb(i, i, i));
+        EXPECT_EQ(reduced.Slot(i), Rgb(i, i, i));
     }
-    EXPECT_EQ(dib.Info().biClrImportant, 0u);
+    EXPECT_EQ(reduced.Important, 0u);
     for (int x = 0; x < picture.Width; ++x) {
-        EXPECT_EQ(dib.Index(0, x), levels[x].second) << std::hex << levels[x].first;
+        EXPECT_EQ(reduced.Index(0, x), levels[x].second) << std::hex << levels[x].first;
     }
 }
 
-TEST(ReduceRowsToDIB8, OtherMethods) {
+TEST(ReduceToIndexed, OtherMethods) {
     const Picture picture = PhotoLike(40, 30, 15);
     struct Case {
         gif::TReductionMethod Method;
@@ -554,13 +553,13 @@ TEST(ReduceRowsToDIB8, OtherMethods) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Method));
-        const Dib dib = Reduce(picture, c.Method);
-        EXPECT_EQ(dib.Info().biClrImportant, c.Important);
+        const Reduced reduced = Reduce(picture, c.Method);
+        EXPECT_EQ(reduced.Important, c.Important);
         for (int r = 0; r < picture.Height; ++r) {
             for (int x = 0; x < picture.Width; ++x) {
                 const std::uint32_t want = picture.At(r, x);
-                ASSERT_LT(dib.Index(r, x), c.Important);
-                const std::uint32_t got = dib.Slot(dib.Index(r, x));
+                ASSERT_LT(reduced.Index(r, x), c.Important);
+                const std::uint32_t got = reduced.Slot(reduced.Index(r, x));
                 EXPECT_LE(std::abs(RedOf(got) - RedOf(want)), c.MaxError);
                 EXPECT_LE(std::abs(GreenOf(got) - GreenOf(want)), c.MaxError);
                 EXPECT_LE(std::abs(BlueOf(got) - BlueOf(want)), c.MaxError);
@@ -569,12 +568,12 @@ TEST(ReduceRowsToDIB8, OtherMethods) {
     }
     // Known corners of the fixed palettes.
     const Picture corners{3, 1, {Rgb(255, 255, 255), Rgb(0, 0, 0), Rgb(51, 102, 153)}};
-    const Dib p216 = Reduce(corners, gif::rmFixedPalette216);
+    const Reduced p216 = Reduce(corners, gif::rmFixedPalette216);
     EXPECT_EQ(p216.Index(0, 0), 215);
     EXPECT_EQ(p216.Index(0, 1), 0);
     EXPECT_EQ(p216.Index(0, 2), 1 * 36 + 2 * 6 + 3);
     EXPECT_EQ(p216.Slot(1 * 36 + 2 * 6 + 3), Rgb(51, 102, 153));
-    const Dib p224 = Reduce(corners, gif::rmFixedPalette224);
+    const Reduced p224 = Reduce(corners, gif::rmFixedPalette224);
     EXPECT_EQ(p224.Index(0, 0), 6 * 32 + 7 * 4 + 3);
     EXPECT_EQ(p224.Slot(1 * 32 + 1 * 4 + 1), Rgb(43, 36, 85));
 
@@ -584,7 +583,7 @@ TEST(ReduceRowsToDIB8, OtherMethods) {
     // (slot 138); level 50 of 64 is 255 * 50 / 63 = 202.
     const std::uint32_t c = Rgb(200, 100, 40);
     const Picture two{3, 2, {c, c, c, c, c, c}};
-    const Dib ramps = Reduce(two, gif::rmChannelRamps);
+    const Reduced ramps = Reduce(two, gif::rmChannelRamps);
     const int expected[2][3] = {{50, 89, 138}, {89, 138, 50}};
     for (int r = 0; r < 2; ++r) {
         for (int x = 0; x < 3; ++x) {
@@ -601,8 +600,8 @@ TEST(ReduceRowsToDIB8, OtherMethods) {
     for (std::uint32_t c : cells.Px) {
         occupied.insert((RedOf(c) >> 4) << 8 | (GreenOf(c) >> 4) << 4 | (BlueOf(c) >> 4));
     }
-    const Dib median = Reduce(cells, gif::rmMedianCut);
-    EXPECT_EQ(median.Info().biClrImportant, occupied.size());
+    const Reduced median = Reduce(cells, gif::rmMedianCut);
+    EXPECT_EQ(median.Important, occupied.size());
     for (int r = 0; r < cells.Height; ++r) {
         for (int x = 0; x < cells.Width; ++x) {
             const std::uint32_t want = cells.At(r, x);
@@ -612,19 +611,23 @@ TEST(ReduceRowsToDIB8, OtherMethods) {
             EXPECT_LE(std::abs(BlueOf(got) - BlueOf(want)), 15);
         }
     }
-    const Dib manyBoxes = Reduce(PhotoLike(200, 100, 17), gif::rmMedianCut);
-    EXPECT_LE(manyBoxes.Info().biClrImportant, 256u);
-    EXPECT_GT(manyBoxes.Info().biClrImportant, 100u);
+    const Reduced manyBoxes = Reduce(PhotoLike(200, 100, 17), gif::rmMedianCut);
+    EXPECT_LE(manyBoxes.Important, 256u);
+    EXPECT_GT(manyBoxes.Important, 100u);
 }
 
-TEST(ReduceRowsToDIB8, RejectsAnEmptyPicture) {
+TEST(ReduceToIndexed, RejectsAnEmptyPicture) {
     const std::uint8_t pixel[3] = {1, 2, 3};
-    EXPECT_THROW(gif::ReduceRowsToDIB8(pixel, 3, 0, 1, gif::rmPopularity),
-                 platform::EInvalidGraphic);
-    EXPECT_THROW(gif::ReduceRowsToDIB8(pixel, 3, 1, 0, gif::rmPopularity),
-                 platform::EInvalidGraphic);
-    EXPECT_THROW(gif::ReduceRowsToDIB8(nullptr, 3, 1, 1, gif::rmPopularity),
-                 platform::EInvalidGraphic);
+    const gif::TPixelRows empty[] = {
+        {pixel, 3, 0, 1},
+        {pixel, 3, 1, 0},
+        {nullptr, 3, 1, 1},
+    };
+    for (const gif::TPixelRows& rows : empty) {
+        gif::TIndexedPicture indexed;
+        EXPECT_THROW(gif::ReduceToIndexed(rows, gif::rmPopularity, indexed),
+                     platform::EInvalidGraphic);
+    }
 }
 
 } // namespace

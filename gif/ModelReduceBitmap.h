@@ -1,4 +1,6 @@
-// Any bitmap to the DIB stream of a palette bitmap that the frame import reads.
+// ReduceBitmapToDIB, part of the image model's interface: any bitmap to the
+// DIB stream of a palette bitmap, in the form ImportDib takes. The write path
+// does not use it: a frame reduces its bitmap's rows with ReduceToIndexed.
 #pragma once
 
 #include "gif/ColorReduction.h"
