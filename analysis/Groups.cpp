@@ -31,10 +31,10 @@ std::vector<double> Column(std::span<const TRespondent> group, std::size_t score
 
 } // namespace
 
-TRespondent MakeRespondent(std::string file, const record::TRecordLines& lines,
+TRespondent MakeRespondent(const std::string& file, const record::TRecordLines& lines,
                            const record::TMotivationalProfile& profile) {
     TRespondent r;
-    r.File = std::move(file);
+    r.File = platform::EscapeInvalidUtf8(file);
     r.Identification = lines.size() > 1 ? platform::Cp1251ToUtf8(lines[1]) : std::string();
     r.Id = record::ParseIdentification(r.Identification);
     r.Profile = profile;

@@ -19,13 +19,13 @@ namespace analysis {
 
 // One record as the tables show it.
 struct TRespondent {
-    std::string File;           // the record's path as named
+    std::string File;           // the record's path as named, as UTF-8 (EscapeInvalidUtf8)
     std::string Identification; // the record's second line, as UTF-8
     record::TIdentification Id;
     record::TMotivationalProfile Profile{};
 };
 
-TRespondent MakeRespondent(std::string file, const record::TRecordLines& lines,
+TRespondent MakeRespondent(const std::string& file, const record::TRecordLines& lines,
                            const record::TMotivationalProfile& profile);
 
 // Every score's two-group comparison, and the Holm-adjusted p values of each

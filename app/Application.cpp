@@ -1,7 +1,6 @@
 #include "app/Application.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Streams.h"
 
 #include <QFont>
 #include <QMessageBox>
@@ -58,8 +57,10 @@ std::string NoDisplayMessage(const std::string& platform, const std::string& dis
         }
         start = end + 1;
     }
-    return "milman: cannot open the display: no graphical session (DISPLAY and "
-           "WAYLAND_DISPLAY are unset)";
+    return QCoreApplication::translate("app::Application",
+                                       "milman: cannot open the display: no graphical session "
+                                       "(DISPLAY and WAYLAND_DISPLAY are unset)")
+        .toStdString();
 }
 
 void ShowException(const std::exception_ptr& error) {
@@ -71,7 +72,8 @@ void ShowException(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         message = e.what();
     } catch (...) {
-        message = "Unknown exception";
+        message =
+            QCoreApplication::translate("app::Application", "Unknown exception").toStdString();
     }
     const QString full = QString::fromStdString(ComposeErrorMessage(message));
     const QString shown = ElideLongWords(full);
@@ -92,8 +94,6 @@ void RunHandler(const std::function<void()>& handler) {
 }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    // A signal that ends the program during Save leaves no temporary file.
-    platform::InstallWriteSignalHandling();
     // The title names the application; it is not appended to window captions.
     setApplicationName(QString::fromUtf8(kApplicationTitle));
     // The windows ask for the classic dialog font by name; Linux has no such

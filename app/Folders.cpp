@@ -3,16 +3,20 @@
 #include "platform/Exceptions.h"
 #include "record/RecordFileName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace app {
 namespace {
@@ -24,7 +28,32 @@ QString WithSlash(QString folder) {
     return folder;
 }
 
+// The effective user's home folder from the password database; empty when
+// the database has no entry for the user.
+QString HomeFromPasswordDatabase() {
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    return found == nullptr || found->pw_dir == nullptr ? QString()
+                                                        : QFile::decodeName(found->pw_dir);
+}
+
 QString DocumentsFolder() {
+    // Qt takes the home folder from HOME alone, and "/" when HOME is unset. As
+    // glib does, a HOME that is unset or not absolute gives way to the password
+    // database; the user's own name for the documents folder (read from under
+    // the home's .config by Qt) is then not looked up.
+    if (!qgetenv("HOME").startsWith('/')) {
+        const QString home = HomeFromPasswordDatabase();
+        if (home.startsWith(QLatin1Char('/'))) {
+            return WithSlash(home) + QStringLiteral("Documents");
+        }
+    }
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty()) {
         documents = QDir::homePath();
@@ -62,7 +91,10 @@ QString SaveFolder(const QString& programFolder, const QString& documentsFolder)
     std::error_code error;
     std::filesystem::create_directories(name, error);
     if (error) {
-        throw platform::EStreamError("Cannot create folder " + name + ": " + error.message());
+        throw platform::EStreamError(
+            QCoreApplication::translate("app::Folders", "Cannot create folder %1: %2")
+                .arg(user, QString::fromStdString(error.message()))
+                .toStdString());
     }
     return user;
 }

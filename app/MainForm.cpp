@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/Application.h"
+#include "app/GroupWindow.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
@@ -59,7 +60,7 @@ private:
 bool AskSaveAnywayBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text,
                     QMessageBox::NoButton, parent);
-    QPushButton* save = box.addButton(QStringLiteral("Save anyway"), QMessageBox::AcceptRole);
+    QPushButton* save = box.addButton(TForm1::tr("Save anyway"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -168,9 +169,14 @@ void TForm1::CreateMenu() {
 
     CreatePrintCommands();
 
-    mmSample = mainMenu1->addAction(QStringLiteral("Sample"));
+    mmSample = mainMenu1->addAction(tr("Sample"));
     mmSample->setObjectName("mmSample");
     connect(mmSample, &QAction::triggered, this, &TForm1::mmSampleClick);
+
+    mmGroup = mainMenu1->addAction(tr("Group…"));
+    mmGroup->setObjectName("mmGroup");
+    mmGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(mmGroup, &QAction::triggered, this, &TForm1::mmGroupClick);
 
     mmAbout = mainMenu1->addAction(QStringLiteral("О программе"));
     mmAbout->setObjectName("mmAbout");
@@ -259,6 +265,33 @@ void TForm1::mmSampleClick() {
     RunCommand([this] { OpenSample(); });
 }
 
+void TForm1::mmGroupClick() {
+    RunCommand([this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, tr("Open a group: the folder of its records"), LastGroupFolder());
+        if (!folder.isEmpty()) {
+            OpenGroupFolder(QFile::encodeName(folder).toStdString());
+        }
+    });
+}
+
+void TForm1::OpenGroupFolder(const std::string& folder) {
+    if (groupWindow_ == nullptr) {
+        // Enter or a double click on a row opens that record here, as Open does.
+        groupWindow_ = new TGroupWindow(
+            [this](const std::string& path) {
+                RunCommand([this, &path] { OpenRecordPath(path); });
+                raise();
+                activateWindow();
+            },
+            this);
+    }
+    groupWindow_->OpenFolder(folder);
+    groupWindow_->show();
+    groupWindow_->raise();
+    groupWindow_->activateWindow();
+}
+
 void TForm1::mmSaveClick() {
     RunCommand([this] { Save(); });
 }
@@ -293,8 +326,8 @@ bool TForm1::ConfirmTextForWindows1251() {
             named << QStringLiteral("…");
         }
         const QString text =
-            QStringLiteral("Line %1 of the text holds characters that Windows-1251 cannot hold: "
-                           "%2. The report would show them as \"?\".")
+            tr("Line %1 of the text holds characters that Windows-1251 cannot hold: "
+               "%2. The report would show them as \"?\".")
                 .arg(i + 1)
                 .arg(named.join(QStringLiteral(" ")));
         return dialogs_.AskSaveAnyway(text);
@@ -325,22 +358,19 @@ void TForm1::OpenSample() {
 
 void TForm1::TellScoresOutsideTheCharts() {
     QStringList outside;
-    for (int element = 0; element < record::kProfileSize; ++element) {
-        const std::int32_t score = profile_[static_cast<std::size_t>(element)];
-        if (score < profile::kChartMinimum || score > profile::kChartMaximum) {
-            const record::TFieldPlace place = record::ProfileFieldPlace(element);
-            outside << QStringLiteral("%1 = %2 (line %3)")
-                           .arg(QString::fromStdString(place.Name))
-                           .arg(score)
-                           .arg(place.Line);
-        }
+    for (const int element : profile::ScoresOutsideCharts(profile_)) {
+        const record::TFieldPlace place = record::ProfileFieldPlace(element);
+        outside << tr("%1 = %2 (line %3)")
+                       .arg(QString::fromStdString(place.Name))
+                       .arg(profile_[static_cast<std::size_t>(element)])
+                       .arg(place.Line);
     }
     if (!outside.isEmpty()) {
-        dialogs_.Inform(QStringLiteral("Scores outside the charts' range %1–%2 cannot be shown as "
-                                       "they are: %3.")
-                            .arg(profile::kChartMinimum)
-                            .arg(profile::kChartMaximum)
-                            .arg(outside.join(QStringLiteral(", "))));
+        dialogs_.Inform(
+            tr("Scores outside the charts' range %1–%2 cannot be shown as they are: %3.")
+                .arg(profile::kChartMinimum)
+                .arg(profile::kChartMaximum)
+                .arg(outside.join(QStringLiteral(", "))));
     }
 }
 

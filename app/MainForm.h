@@ -27,6 +27,7 @@ class QScrollArea;
 namespace app {
 
 class TStatusLine;
+class TGroupWindow;
 
 // The caption the window keeps in front of any record's name.
 inline constexpr const char* kFormCaption = "KELTA - Анкета Мильмана";
@@ -53,6 +54,9 @@ public:
     // argument), which need not be UTF-8.
     void OpenRecordPath(const std::string& path);
     void OpenSample();
+    // Group…: opens the group window (one per main window) on every record in
+    // `folder` and below; the folder's name as the system's bytes.
+    void OpenGroupFolder(const std::string& folder);
     // Ctrl+Page Down / Ctrl+Page Up anywhere, and Page Down / Page Up outside
     // the text panel (where they scroll the text): opens the next (step 1) or
     // previous (step -1) record file of the last file's folder, in name order,
@@ -110,6 +114,7 @@ public:
     QAction* mmSample = nullptr;
     QAction* mmSave = nullptr;
     QAction* mmAbout = nullptr;
+    QAction* mmGroup = nullptr;
     QPlainTextEdit* meInter = nullptr;
 
     static constexpr int kPanelsWidth = 1024;
@@ -127,6 +132,7 @@ public slots:
     void mmSaveClick();
     void mmPrintClick();
     void mmPdfClick();
+    void mmGroupClick();
 
 public:
     // The report page of the record shown, printed now.
@@ -186,6 +192,7 @@ private:
     TStatusLine* statusLine_ = nullptr;
     std::string identification_;
     record::TMotivationalProfile profile_{};
+    TGroupWindow* groupWindow_ = nullptr; // a child window, made on first use
 };
 
 // The record file among dropped URLs: the first local file whose name ends in

@@ -29,12 +29,12 @@ namespace app {
 namespace {
 
 QString AskPdfPathDialog(QWidget* parent, const QString& offered) {
-    QFileDialog dialog(parent, QStringLiteral("PDF"), offered);
+    QFileDialog dialog(parent, TForm1::tr("PDF"), offered);
     dialog.setObjectName("PdfDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setNameFilter(TForm1::tr("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.selectFile(offered);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -71,13 +71,13 @@ void TForm1::CreatePrintCommands() {
     };
 
     QMenuBar* bar = menuBar();
-    mmPrint = bar->addAction(QStringLiteral("Print…"));
+    mmPrint = bar->addAction(tr("Print…"));
     mmPrint->setObjectName("mmPrint");
     mmPrint->setShortcut(QKeySequence::Print);
     mmPrint->setEnabled(false);
     connect(mmPrint, &QAction::triggered, this, &TForm1::mmPrintClick);
 
-    mmPdf = bar->addAction(QStringLiteral("PDF…"));
+    mmPdf = bar->addAction(tr("PDF…"));
     mmPdf->setObjectName("mmPdf");
     mmPdf->setEnabled(false);
     connect(mmPdf, &QAction::triggered, this, &TForm1::mmPdfClick);
@@ -109,7 +109,8 @@ void TForm1::PrintReport(QPrinter& printer) const {
     if (!painter.begin(&printer)) {
         const QString target =
             printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        throw platform::EFCreateError(target.toStdString(), "the printer cannot start");
+        throw platform::EFCreateError(target.toStdString(),
+                                      tr("the printer cannot start").toStdString());
     }
     // The painter's origin is the printable area's top left corner.
     report::PaintReportPage(painter,
@@ -131,7 +132,9 @@ QString TForm1::PdfFolder() const {
     std::error_code error;
     std::filesystem::create_directories(folderName, error);
     if (error) {
-        throw platform::EStreamError("Cannot create folder " + folderName + ": " + error.message());
+        throw platform::EStreamError(tr("Cannot create folder %1: %2")
+                                         .arg(folder, QString::fromStdString(error.message()))
+                                         .toStdString());
     }
     return folder;
 }

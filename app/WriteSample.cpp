@@ -1,6 +1,6 @@
 // Build step: writes the embedded sample record as a Windows-1251 file with
 // CR LF line ends, so that the program folder holds Data/11111.Milman.Result.
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 #include "record/Record.h"
 
 #include <exception>

@@ -1,12 +1,18 @@
-// Entry sequence: the application object and its title, the main window, the
-// About box (hidden), then the message loop until the main window closes.
+// Entry sequence: the command line, the application object and its title, the
+// translations, the main window, the About box (hidden), then the message loop
+// until the main window closes.
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/MenuBarStyle.h"
+#include "app/Translations.h"
+#include "platform/Messages.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,16 +24,58 @@ std::string Environment(const char* name) {
     return value == nullptr ? std::string() : std::string(value);
 }
 
+std::string NoDisplay() {
+    return app::NoDisplayMessage(Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"),
+                                 Environment("WAYLAND_DISPLAY"));
+}
+
+// Text for standard output: status 0, or 1 with the system's reason when it
+// could not all be written (a full disk, say).
+int Print(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    if (std::fputs(bytes.constData(), stdout) >= 0 && std::fflush(stdout) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "milman: %s\n", platform::SystemErrorText(error).c_str());
+    return 1;
+}
+
+// What the program says when it shows no window: the help, the version, a
+// usage error, or that there is no display. A core application, which needs
+// no display, carries the translations.
+int AnswerWithoutWindow(int& qtArgc, char** qtArgv, const app::TCommandLine& commandLine) {
+    QCoreApplication core(qtArgc, qtArgv);
+    app::InstallTranslations(core);
+    switch (commandLine.Action) {
+    case app::TCommandLine::TAction::Help:
+        return Print(app::HelpText());
+    case app::TCommandLine::TAction::Version:
+        return Print(app::VersionText());
+    case app::TCommandLine::TAction::UsageError:
+        std::fputs(app::UsageErrorText(commandLine).toLocal8Bit().constData(), stderr);
+        return 2;
+    case app::TCommandLine::TAction::Run:
+        break;
+    }
+    std::fprintf(stderr, "%s\n", NoDisplay().c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string noDisplay = app::NoDisplayMessage(
-        Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"));
-    if (!noDisplay.empty()) {
-        std::fprintf(stderr, "%s\n", noDisplay.c_str());
-        return 1;
+    const app::TCommandLine commandLine = app::ParseCommandLine(argc, argv);
+    // Qt sees the program's name only: the arguments are the program's own, and
+    // a file name after "--" must not be taken for one of Qt's options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    if (commandLine.Action != app::TCommandLine::TAction::Run || !NoDisplay().empty()) {
+        return AnswerWithoutWindow(qtArgc, qtArgv, commandLine);
     }
-    app::TApplication application(argc, argv);
+    app::TApplication application(qtArgc, qtArgv);
+    // The windows' texts are translated as they are made.
+    app::InstallTranslations(application);
     // The application owns the style from the start, and deletes it at exit.
     auto* style = new app::TMenuBarStyle;
     style->setParent(&application);
@@ -41,18 +89,22 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     form1.showMaximized();
 
-    // A results file named on the command line opens as if chosen in the dialog,
-    // once the loop runs. A timer object, not QTimer::singleShot with a lambda:
-    // the static analyzer takes the slot object that template allocates for a leak.
-    QTimer openNamedFile;
-    if (argc > 1) {
-        // The name's bytes as given: a name that is not valid UTF-8 still opens.
-        const std::string path = argv[1];
-        openNamedFile.setSingleShot(true);
-        QObject::connect(&openNamedFile, &QTimer::timeout, &form1, [&form1, path] {
-            app::RunHandler([&form1, &path] { form1.OpenRecordPath(path); });
-        });
-        openNamedFile.start(0);
-    }
+    // A results file and a group folder named on the command line open as if
+    // chosen in their dialogs, once the loop runs; their names' bytes as given,
+    // so that a name that is not valid UTF-8 still opens. A timer object, not
+    // QTimer::singleShot with a lambda: the static analyzer takes the slot
+    // object that template allocates for a leak.
+    QTimer openNamed;
+    openNamed.setSingleShot(true);
+    QObject::connect(&openNamed, &QTimer::timeout, &form1, [&form1, &commandLine] {
+        if (!commandLine.GroupFolder.empty()) {
+            app::RunHandler(
+                [&form1, &commandLine] { form1.OpenGroupFolder(commandLine.GroupFolder); });
+        }
+        if (!commandLine.File.empty()) {
+            app::RunHandler([&form1, &commandLine] { form1.OpenRecordPath(commandLine.File); });
+        }
+    });
+    openNamed.start(0);
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "platform/Graphic.h"
 
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 
 #include <array>
 

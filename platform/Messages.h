@@ -12,6 +12,7 @@ inline constexpr const char* SInvalidBitmap = "Bitmap image is not valid";
 inline constexpr const char* SOutOfMemory = "Out of memory";
 inline constexpr const char* SCreateFileError = "Cannot create file %s";
 inline constexpr const char* SOpenFileError = "Cannot open file %s";
+inline constexpr const char* SReplaceReadOnlyError = "Cannot replace file %s: it is read-only";
 
 // Replaces each "%s" of format, in order, by the next argument; "%%" is a percent sign.
 std::string FormatMessage(std::string_view format, std::initializer_list<std::string_view> args);

@@ -2,6 +2,7 @@
 // (Qt's and the file system's text), through glibc's iconv.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,14 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // The characters of utf8 that Windows-1251 lacks, each once, in order of first
 // appearance (malformed bytes count as one character each).
 std::vector<std::string> CharactersWithoutCp1251(std::string_view utf8);
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (no
+// overlong forms, no surrogates, nothing above U+10FFFF), or 0.
+std::size_t Utf8SequenceLength(std::string_view bytes);
+
+// `bytes` as valid UTF-8 text: each byte that is no part of a well-formed
+// UTF-8 character becomes the four characters "\xHH" (two capital hex
+// digits), so that a file name in another encoding can still be told apart.
+std::string EscapeInvalidUtf8(std::string_view bytes);
 
 } // namespace platform

@@ -160,6 +160,21 @@ void PlotScores(const TProfileModels& models, const std::array<T, record::kProfi
 
 } // namespace
 
+QString GroupFootLine(std::size_t groupSize) {
+    return QStringLiteral("Средние баллы группы, n = %1").arg(groupSize);
+}
+
+std::vector<int> ScoresOutsideCharts(const record::TMotivationalProfile& profile) {
+    std::vector<int> outside;
+    for (int element = 0; element < record::kProfileSize; ++element) {
+        const std::int32_t score = profile[static_cast<std::size_t>(element)];
+        if (score < kChartMinimum || score > kChartMaximum) {
+            outside.push_back(element);
+        }
+    }
+    return outside;
+}
+
 void PlotProfile(const TProfileModels& models, const record::TMotivationalProfile& profile,
                  const QString& identification) {
     PlotScores(models, profile, identification);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace profile {
 
@@ -37,6 +38,13 @@ constexpr QRect PlaceE(0, 400, 512, 321);
 // so the programs say so when they read one.
 constexpr std::int32_t kChartMinimum = 0;
 constexpr std::int32_t kChartMaximum = 13;
+
+// The foot line of a group's mean profile, naming the group size.
+QString GroupFootLine(std::size_t groupSize);
+
+// The elements (0-based, in the profile's order) of the scores outside that
+// range, for the programs to name with record::ProfileFieldPlace.
+std::vector<int> ScoresOutsideCharts(const record::TMotivationalProfile& profile);
 
 // Colours of the ideal and the real scores.
 constexpr chart::TColor IdealColor = chart::clRed;

@@ -51,41 +51,6 @@ constexpr std::array<std::string_view, kScaleCount> kScaleLabelsUtf8 = {" П", "
     throw ENotARecordError(TRecordFailure{fileName, reason});
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `bytes` (no
-// overlong forms, no surrogates, nothing above U+10FFFF), or 0.
-std::size_t Utf8SequenceLength(std::string_view bytes) {
-    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80; // the range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // Whether `bytes` are UTF-8 text with Cyrillic letters (U+0400–U+04FF, lead
 // bytes 0xD0–0xD3): a record saved in the wrong encoding. Windows-1251
 // Cyrillic is as good as never valid UTF-8 (its lower-case letters would be
@@ -94,7 +59,7 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
 bool IsUtf8Cyrillic(std::string_view bytes) {
     bool cyrillic = false;
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = Utf8SequenceLength(bytes.substr(i));
+        const std::size_t length = platform::Utf8SequenceLength(bytes.substr(i));
         if (length == 0) {
             return false;
         }

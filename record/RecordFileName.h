@@ -4,8 +4,10 @@
 // ".RESULT" and the like come from other systems and copies).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace record {
 
@@ -19,5 +21,25 @@ bool IsRecordFileName(std::string_view path);
 // The file name of `path` without its folder and its ".Result" ending (in any
 // case); the file name whole when it is no record name.
 std::string RecordBaseName(std::string_view path);
+
+// The record files of a folder and below, as a scan found them.
+struct TRecordFolder {
+    // Paths relative to the folder, '/' between parts, in byte order. A link
+    // to a record counts as the record; the scan does not follow links to
+    // folders.
+    std::vector<std::string> Records;
+    // "FOLDER: REASON" for each folder that could not be read, the scanned one
+    // included; the scan went on with the others.
+    std::vector<std::string> Unreadable;
+    // "PATH: REASON" for each file named as a record that is none: a FIFO, a
+    // device, a dangling link, a loop of links. They count as skipped.
+    std::vector<std::string> NotRecords;
+    // Every file passed over: the NotRecords and the files not named as records.
+    std::size_t Skipped = 0;
+};
+
+// Scans `folder` and every folder below it for record files, opening none of
+// them (so a FIFO never blocks the scan).
+TRecordFolder ScanRecordFolder(const std::string& folder);
 
 } // namespace record

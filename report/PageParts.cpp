@@ -64,16 +64,47 @@ void PaintChartInto(QPainter& painter, const chart::TChartModel& model, QSize cl
     painter.restore();
 }
 
-void PaintFoot(QPainter& painter, const QString& fileName, const QDateTime& printed) {
-    painter.setFont(SansFont(8));
-    painter.drawLine(QPointF(kMargin, kFootTop - 2), QPointF(kPageWidth - kMargin, kFootTop - 2));
-    if (!fileName.isEmpty()) {
-        painter.drawText(QRectF(kMargin, kFootTop, kContentWidth, 12),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Файл: ") + fileName);
+QString Printable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Separator_Line &&
+            category != QChar::Separator_Paragraph) {
+            out += c;
+        } else if (c == u'\n') {
+            out += QStringLiteral("\\n");
+        } else if (c == u'\t') {
+            out += QStringLiteral("\\t");
+        } else if (c == u'\r') {
+            out += QStringLiteral("\\r");
+        } else {
+            const int digits = c.unicode() < 0x100 ? 2 : 4;
+            out += (digits == 2 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+                   QString::number(c.unicode(), 16).rightJustified(digits, u'0').toUpper();
+        }
     }
-    painter.drawText(
-        QRectF(kMargin, kFootTop, kContentWidth, 12), Qt::AlignRight | Qt::AlignVCenter,
-        QStringLiteral("Напечатано: ") + printed.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    return out;
+}
+
+void PaintFoot(QPainter& painter, const QString& fileName, const QDateTime& printed) {
+    constexpr double kSpace = 12; // between the file's name and the date
+    const QFont font = SansFont(8);
+    painter.setFont(font);
+    painter.drawLine(QPointF(kMargin, kFootTop - 2), QPointF(kPageWidth - kMargin, kFootTop - 2));
+    const QString date =
+        QStringLiteral("Напечатано: ") + printed.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    if (!fileName.isEmpty()) {
+        const QFontMetricsF metrics(font);
+        const QString label = QStringLiteral("Файл: ");
+        const double room = kContentWidth - metrics.horizontalAdvance(date) - kSpace -
+                            metrics.horizontalAdvance(label);
+        painter.drawText(
+            QRectF(kMargin, kFootTop, kContentWidth, 12), Qt::AlignLeft | Qt::AlignVCenter,
+            label + metrics.elidedText(Printable(fileName), Qt::ElideMiddle, std::max(0.0, room)));
+    }
+    painter.drawText(QRectF(kMargin, kFootTop, kContentWidth, 12),
+                     Qt::AlignRight | Qt::AlignVCenter, date);
 }
 
 double PaintTable(QPainter& painter, const TPageTable& table, double left, double top, double width,

@@ -47,8 +47,14 @@ double BeginPage(QPainter& painter, QRectF page, const QString& title);
 void PaintChartInto(QPainter& painter, const chart::TChartModel& model, QSize client,
                     const QRectF& place);
 
+// `text` with every control character shown as a visible escape ("\n",
+// "\t", "\r", else "\xHH" or "\uHHHH"), so that it stays one line of
+// ordinary glyphs wherever it is drawn.
+QString Printable(const QString& text);
+
 // The rule above the foot, the file named on the left (none when empty) in
-// the room the date leaves, and the date of printing on the right.
+// the room the date leaves, elided in the middle where it is longer, with
+// its control characters escaped, and the date of printing on the right.
 void PaintFoot(QPainter& painter, const QString& fileName, const QDateTime& printed);
 
 // A table of text cells. Each column's width is a share of the table's;

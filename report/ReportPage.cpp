@@ -2,20 +2,23 @@
 
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 #include "platform/TextEncoding.h"
 #include "profile/ProfileModels.h"
 #include "record/Identification.h"
 #include "report/PageParts.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace report {
 
@@ -117,6 +120,129 @@ QString ExpandTabs(const QString& line) {
     return out;
 }
 
+// The chart's foot line elided in its middle to the chart's width. The chart
+// clips a wider line, but the clipped words would stay in the PDF's text,
+// over the neighbouring chart's.
+void FitFootToChart(chart::TChartModel& model, QSize client) {
+    if (model.Settings().Foot.size() != 1) {
+        return;
+    }
+    const QFontMetrics metrics(chart::MakeFont(model.Settings().FootFont));
+    const int width = chart::LayoutChart(model, client).ChartRect.width();
+    const QString& foot = model.Settings().Foot.front();
+    if (metrics.horizontalAdvance(foot) > width) {
+        model.ReplaceFootText(metrics.elidedText(foot, Qt::ElideMiddle, width));
+    }
+}
+
+// Text scaled below this is past reading even when zoomed: the last resort.
+constexpr double kSmallestScale = 0.05;
+
+// The identification below the title, in the room above the charts: as it
+// stands where it fits the width; else wrapped (at spaces, or inside a word
+// longer than a line) and scaled down evenly until all of it fits the room.
+void PaintHeading(QPainter& painter, double top, const QString& text) {
+    const QFont font = SansFont(11);
+    painter.setFont(font);
+    if (QFontMetricsF(font).horizontalAdvance(text) <= kContentWidth) {
+        painter.drawText(QRectF(kMargin, top, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                         text);
+        return;
+    }
+    const double room = kChartsTop - 1 - top;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double scale = 1;
+    double height = 0;
+    for (;; scale *= 0.95) {
+        height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(kContentWidth / scale);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        if (height * scale <= room || scale < kSmallestScale) {
+            break;
+        }
+    }
+    painter.save();
+    painter.translate(kMargin, top + std::max(0.0, room - height * scale) / 2);
+    painter.scale(scale, scale);
+    layout.draw(&painter, QPointF(0, 0));
+    painter.restore();
+}
+
+// The record's lines as rows of at most `columns` characters: a longer line
+// goes on in the rows below it.
+QStringList WrapAt(const QStringList& lines, qsizetype columns) {
+    QStringList rows;
+    for (const QString& line : lines) {
+        qsizetype at = 0;
+        do {
+            rows.append(line.mid(at, columns));
+            at += columns;
+        } while (at < line.size());
+    }
+    return rows;
+}
+
+// The record's text, verbatim, in a monospaced font: as large as lets the
+// longest line fit the width (9 at most, 4 at least). Lines longer than that
+// are wrapped at the column where the width ends; rows that do not all fit
+// above the foot are scaled down evenly, with more columns, until they do.
+void PaintRecordText(QPainter& painter, const record::TRecordLines& record, double top) {
+    QStringList lines;
+    int longest = 1;
+    for (const std::string& line : record) {
+        lines.append(ExpandTabs(FromCp1251(line)));
+        longest = std::max(longest, static_cast<int>(lines.back().size()));
+    }
+    QFont mono = PageFont(QStringLiteral("Liberation Mono"), 9);
+    double advance = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('0'));
+    if (advance * longest > kContentWidth) {
+        mono.setPixelSize(std::max(4, static_cast<int>(9 * kContentWidth / (advance * longest))));
+        advance = advance * mono.pixelSize() / 9;
+    }
+    const double lineHeight = mono.pixelSize() * 1.2;
+    const double room = kFootTop - 4 - top;
+    // The size above was chosen by the same measure, so a line that fits it
+    // is never wrapped (the small term absorbs rounding at an exact fit).
+    const auto columnsAt = [&](double scale) {
+        return std::max<qsizetype>(
+            1, static_cast<qsizetype>(kContentWidth / (advance * scale) + 1e-9));
+    };
+    double scale = 1;
+    QStringList rows = WrapAt(lines, columnsAt(scale));
+    while (static_cast<double>(rows.size()) * lineHeight * scale > room &&
+           scale >= kSmallestScale) {
+        scale *= 0.95;
+        rows = WrapAt(lines, columnsAt(scale));
+    }
+    painter.setFont(mono);
+    const bool scaled = scale < 1;
+    if (scaled) {
+        painter.save();
+        painter.translate(kMargin, top);
+        painter.scale(scale, scale);
+        painter.translate(-kMargin, -top);
+    }
+    double y = top;
+    for (const QString& row : rows) {
+        if (top + (y - top + lineHeight) * scale > kFootTop - 4) {
+            break;
+        }
+        painter.drawText(QPointF(kMargin, y + mono.pixelSize()), row);
+        y += lineHeight;
+    }
+    if (scaled) {
+        painter.restore();
+    }
+}
+
 } // namespace
 
 TChartPlaces ChartPlacesOnPage() {
@@ -127,7 +253,11 @@ TChartPlaces ChartPlacesOnPage() {
             QRectF(kMargin, emotionTop, kColumnWidth, ChartHeight(profile::PlaceE, kColumnWidth))};
 }
 
-QString IdentificationText(const record::TRecordLines& lines) {
+namespace {
+
+// IdentificationText with the name as `shownName` gives it.
+QString Identification(const record::TRecordLines& lines,
+                       const std::function<QString(const QString&)>& shownName) {
     if (lines.size() < 2) {
         return {};
     }
@@ -137,15 +267,24 @@ QString IdentificationText(const record::TRecordLines& lines) {
         return FromUtf8(line1);
     }
     return QStringLiteral("Код: %1   Имя: %2   Дата: %3")
-        .arg(FromUtf8(id.Code).trimmed(), FromUtf8(id.Name).trimmed(), FromUtf8(id.Tested));
+        .arg(FromUtf8(id.Code).trimmed(), shownName(FromUtf8(id.Name).trimmed()),
+             FromUtf8(id.Tested));
+}
+
+} // namespace
+
+QString IdentificationText(const record::TRecordLines& lines) {
+    return Identification(lines, [](const QString& name) { return name; });
 }
 
 void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content) {
     double y = BeginPage(painter, page, kTitle);
-    const QString identification = IdentificationText(content.Lines);
-    painter.setFont(SansFont(11));
-    painter.drawText(QRectF(kMargin, y, kContentWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     identification);
+    // A name longer than a whole line is elided in its middle (the record's
+    // text below shows it whole), so that the code and the date stay legible.
+    const QFontMetricsF heading(SansFont(11));
+    PaintHeading(painter, y, Printable(Identification(content.Lines, [&](const QString& name) {
+                     return heading.elidedText(name, Qt::ElideMiddle, kContentWidth);
+                 })));
 
     // The charts, as Open shows them: the foot of each is line 1.
     chart::TChartModel og;
@@ -155,9 +294,15 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
     profile::PlotProfile(models, content.Profile,
                          content.Lines.size() < 2 ? QString() : FromCp1251(content.Lines[1]));
     const TChartPlaces places = ChartPlacesOnPage();
-    PaintChartInto(painter, og, chart::ChartClientSize(profile::PlaceOg.size()), places.General);
-    PaintChartInto(painter, pa, chart::ChartClientSize(profile::PlacePa.size()), places.Work);
-    PaintChartInto(painter, e, chart::ChartClientSize(profile::PlaceE.size()), places.Emotions);
+    const QSize ogClient = chart::ChartClientSize(profile::PlaceOg.size());
+    const QSize paClient = chart::ChartClientSize(profile::PlacePa.size());
+    const QSize eClient = chart::ChartClientSize(profile::PlaceE.size());
+    FitFootToChart(og, ogClient);
+    FitFootToChart(pa, paClient);
+    FitFootToChart(e, eClient);
+    PaintChartInto(painter, og, ogClient, places.General);
+    PaintChartInto(painter, pa, paClient, places.Work);
+    PaintChartInto(painter, e, eClient, places.Emotions);
     y = places.Emotions.top();
     const double emotionHeight = places.Emotions.height();
     painter.setPen(Qt::black);
@@ -165,28 +310,7 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
                                                 kColumnWidth, content.Profile);
     y += std::max(emotionHeight, tableHeight) + kGap;
 
-    // The record's text, verbatim, in as large a monospaced font as fits.
-    QStringList lines;
-    int longest = 1;
-    for (const std::string& line : content.Lines) {
-        lines.append(ExpandTabs(FromCp1251(line)));
-        longest = std::max(longest, static_cast<int>(lines.back().size()));
-    }
-    QFont mono = PageFont(QStringLiteral("Liberation Mono"), 9);
-    const double advance = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('0'));
-    if (advance * longest > kContentWidth) {
-        mono.setPixelSize(std::max(4, static_cast<int>(9 * kContentWidth / (advance * longest))));
-    }
-    painter.setFont(mono);
-    const double lineHeight = mono.pixelSize() * 1.2;
-    for (const QString& line : lines) {
-        if (y + lineHeight > kFootTop - 4) {
-            break;
-        }
-        painter.drawText(QPointF(kMargin, y + mono.pixelSize()), line);
-        y += lineHeight;
-    }
-
+    PaintRecordText(painter, content.Lines, y);
     PaintFoot(painter, content.FileName, content.Printed);
     painter.restore();
 }

@@ -1,7 +1,7 @@
 #include "report/Save.h"
 
 #include "gif/GifImage.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 #include "platform/TextEncoding.h"
 
 #include <QImage>

@@ -4,10 +4,14 @@
 #   setup.sh test   that plus what the test suites need
 set -euo pipefail
 
-# The last three hold the cache tools of the README's install commands:
-# update-desktop-database, update-mime-database and gtk-update-icon-cache.
+# qt6-l10n-tools (lupdate, lrelease) and qt6-tools-dev (their CMake package)
+# build the program's translations; qt6-translations-l10n holds Qt's own, for
+# its dialogs and buttons. The last three hold the cache tools of the README's
+# install commands: update-desktop-database, update-mime-database and
+# gtk-update-icon-cache.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
           libgl-dev fonts-liberation libboost-math-dev libxlsxwriter-dev libreadstat-dev
+          qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
           desktop-file-utils shared-mime-info gtk-update-icon-cache)
 if [[ "${1:-run}" == test ]]; then
     packages+=(xvfb xauth xdotool x11-utils imagemagick libgif-dev googletest libgtest-dev

@@ -5,8 +5,8 @@
 #include "analysis/Sav.h"
 #include "analysis/Table.h"
 #include "analysis/Xlsx.h"
+#include "platform/AtomicFileSet.h"
 #include "platform/Exceptions.h"
-#include "platform/Streams.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,9 +118,7 @@ std::string Contents(const platform::TMemoryStream& stream) {
 }
 
 void WriteFile(const fs::path& path, const std::function<void(platform::TStream&)>& write) {
-    platform::TFileStream stream(path.string(), platform::FileMode::Create);
-    write(stream);
-    stream.Close();
+    platform::WriteFileAtomically(path.string(), write);
 }
 
 // Runs a shell command with its output (both streams) kept in `folder`;
@@ -526,14 +524,12 @@ protected:
     // PSPP's dictionary table and file information, as CSV lines.
     std::vector<std::string> Dictionary(const fs::path& path) {
         const fs::path syntax = folder_.Path() / "dictionary.sps";
-        {
-            platform::TFileStream stream(syntax.string(), platform::FileMode::Create);
-            const std::string text = "GET FILE='" + path.string() +
+        const std::string commands = "GET FILE='" + path.string() +
                                      "'.\nDISPLAY DICTIONARY.\nSYSFILE INFO FILE='" +
                                      path.string() + "'.\n";
-            stream.WriteBuffer(text.data(), text.size());
-            stream.Close();
-        }
+        WriteFile(syntax, [&commands](platform::TStream& stream) {
+            stream.WriteBuffer(commands.data(), commands.size());
+        });
         const fs::path output = folder_.Path() / "dictionary.csv";
         const auto [status, messages] =
             RunCommand("pspp -O format=csv -o " + ShellQuote(output.string()) + " " +

@@ -1,8 +1,9 @@
 #include "app/MainForm.h"
 
+#include "platform/AtomicFileSet.h"
 #include "platform/Exceptions.h"
-#include "platform/Streams.h"
 #include "platform/TextEncoding.h"
+#include "platform/WriteFaults.h"
 #include "report/Save.h"
 #include "tests/support/TestSupport.h"
 
@@ -138,8 +139,10 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
     for (QAction* action : form_.menuBar()->actions()) {
         items << action->text();
     }
-    EXPECT_EQ(items, (QStringList{"Open", "Save", QStringLiteral("Print…"), QStringLiteral("PDF…"),
-                                  "Sample", QStringLiteral("О программе")}));
+    EXPECT_EQ(items,
+              (QStringList{"Open", "Save", QStringLiteral("Print…"), QStringLiteral("PDF…"),
+                           "Sample", QStringLiteral("Group…"), QStringLiteral("О программе")}));
+    EXPECT_EQ(form_.mmGroup->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
     EXPECT_TRUE(form_.mmOpen->isEnabled());
     EXPECT_FALSE(form_.mmSave->isEnabled());
     EXPECT_EQ(form_.mmOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -401,7 +404,7 @@ TEST_F(SaveCommandTest, AMissingResultsFolderIsMadeAndFailuresNameTheFile) {
     form_.Save();
     EXPECT_EQ(ReadAll(Paths().Text), record::JoinRecordText(record::SampleRecord()));
 
-    const platform::TWriteFaultScope faults({3, ENOSPC, {}});
+    const platform::TWriteFaultScope faults({3, ENOSPC, {}, {}});
     try {
         form_.Save();
         FAIL() << "no exception";

@@ -4,7 +4,8 @@
 #include "app/MainForm.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
+#include "platform/WriteFaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -185,7 +186,7 @@ TEST_F(PrintCommandsTest, PrintingToAPdfFileKeepsAnEarlierFileWholeOnFailure) {
     printer.setOutputFileName(QString::fromStdString(printed_.string()));
     {
         // The disk fills at the first write.
-        const platform::TWriteFaultScope faults({1, ENOSPC, {}});
+        const platform::TWriteFaultScope faults({1, ENOSPC, {}, {}});
         try {
             form_.PrintReport(printer);
             FAIL() << "no exception";

@@ -67,8 +67,10 @@ class Screen:
             number = pipe.readline().strip()
         check(number, "Xvfb did not report its display")
         self.display = ":" + number
+        # LANGUAGE=en: the checks find Qt's dialogs by their English titles and
+        # the menu items at their English widths, whatever the machine's locale.
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
-                        XDG_RUNTIME_DIR=os.path.join(workdir, "runtime"))
+                        LANGUAGE="en", XDG_RUNTIME_DIR=os.path.join(workdir, "runtime"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         self.workdir = workdir
         self.shots = 0

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <pwd.h>
 #include <string>
 #include <unistd.h>
 
@@ -120,6 +122,62 @@ TEST(OpenStartFolder, DataBesideTheProgramThenLastFileThenDocuments) {
         EXPECT_EQ(app::OpenStartFolder(c.program, c.lastFile, t.Q("docs")), c.expected)
             << c.program.toStdString() << " / " << c.lastFile.toStdString();
     }
+}
+
+// Sets environment variables for a test's lifetime and puts them back after.
+class TEnvironment {
+public:
+    TEnvironment() = default;
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
+    ~TEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            Put(name, value);
+        }
+    }
+    // Sets `name` to `value`, or unsets it when `value` is null.
+    void Set(const std::string& name, const char* value) {
+        if (std::none_of(saved_.begin(), saved_.end(),
+                         [&](const auto& entry) { return entry.first == name; })) {
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name.c_str())
+                                          ? std::optional(qgetenv(name.c_str()))
+                                          : std::nullopt);
+        }
+        Put(name, value == nullptr ? std::nullopt : std::optional(QByteArray(value)));
+    }
+
+private:
+    static void Put(const std::string& name, const std::optional<QByteArray>& value) {
+        if (value) {
+            qputenv(name.c_str(), *value);
+        } else {
+            qunsetenv(name.c_str());
+        }
+    }
+    std::vector<std::pair<std::string, std::optional<QByteArray>>> saved_;
+};
+
+// Qt reads the home folder from HOME alone and takes "/" without it; the
+// password database's home folder stands in for a HOME unset or relative.
+TEST(OpenStartFolder, DocumentsOfTheUsersHomeWhenHomeIsUnsetOrRelative) {
+    const passwd* user = ::getpwuid(::geteuid());
+    if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/') {
+        GTEST_SKIP() << "the password database names no home folder for this user";
+    }
+    const QString documents =
+        QDir::cleanPath(QFile::decodeName(user->pw_dir) + QStringLiteral("/Documents"));
+    TempFolder t;
+    t.Mkdir("installed/bin");
+    TEnvironment environment;
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home", "~"}) {
+        environment.Set("HOME", home);
+        EXPECT_EQ(app::OpenStartFolder(t.Q("installed/bin/"), {}), documents)
+            << "HOME=" << (home == nullptr ? "(unset)" : home);
+    }
+    // An absolute HOME is the home folder, as before.
+    environment.Set("HOME", t.Q("home").toUtf8().constData());
+    environment.Set("XDG_CONFIG_HOME", t.Q("home/.config").toUtf8().constData());
+    EXPECT_EQ(app::OpenStartFolder(t.Q("installed/bin/"), {}), t.Q("home/Documents"));
 }
 
 TEST(NeighbourRecordFile, NameOrderOverRecordFilesOnly) {

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
+#include "report/PageParts.h"
 #include "report/ReportPage.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -214,6 +216,185 @@ TEST(PdfReportHeading, LineOneOfAnotherShapeIsShownVerbatim) {
     record::TRecordLines lines = record::SampleRecord();
     lines.at(1) = platform::Utf8ToCp1251("Респондент 17, повторно");
     EXPECT_EQ(report::IdentificationText(lines), QStringLiteral("Респондент 17, повторно"));
+}
+
+// A word of the page and its box in points, as pdftotext -bbox gives it.
+struct TWord {
+    QRectF Box;
+    QString Text;
+};
+
+// The words of the page, top to bottom and, within a line, left to right.
+std::vector<TWord> PdfWords(const std::string& path) {
+    const QString xml = QString::fromStdString(
+        Shell("pdftotext -bbox " + testsupport::ShellQuote(path) + " - 2>/dev/null"));
+    static const QRegularExpression kWord(
+        QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
+                       "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    std::vector<TWord> words;
+    for (const QRegularExpressionMatch& m : kWord.globalMatch(xml)) {
+        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({QRectF(topLeft, bottomRight), m.captured(5)});
+    }
+    // Lines: a word belongs to the line of the word above it when its middle
+    // lies within that line's first word.
+    std::sort(words.begin(), words.end(), [](const TWord& l, const TWord& r) {
+        return l.Box.center().y() < r.Box.center().y();
+    });
+    auto lineStart = words.begin();
+    for (auto at = words.begin(); at != words.end(); ++at) {
+        if (at->Box.center().y() > lineStart->Box.bottom()) {
+            std::sort(lineStart, at,
+                      [](const TWord& l, const TWord& r) { return l.Box.left() < r.Box.left(); });
+            lineStart = at;
+        }
+    }
+    std::sort(lineStart, words.end(),
+              [](const TWord& l, const TWord& r) { return l.Box.left() < r.Box.left(); });
+    return words;
+}
+
+// The words lying in the band [top, bottom] of the page, run together
+// without spaces: a word wrapped onto the next line reads whole again.
+QString TextBetween(const std::vector<TWord>& words, double top, double bottom) {
+    QString text;
+    for (const TWord& word : words) {
+        if (word.Box.top() >= top && word.Box.bottom() <= bottom) {
+            text += word.Text;
+        }
+    }
+    return text;
+}
+
+// Every word on the page, and no two words drawn over each other.
+void ExpectWordsApartAndOnThePage(const std::vector<TWord>& words, const std::string& label) {
+    ASSERT_FALSE(words.empty()) << label;
+    const QRectF sheet(0, 0, report::kPageWidth, report::kPageHeight);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_TRUE(sheet.contains(words[i].Box)) << label << ": " << words[i].Text.toStdString();
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            // Boxes that only touch (within rounding) are apart.
+            const QRectF shared = words[i].Box.intersected(words[j].Box);
+            EXPECT_FALSE(shared.width() > 0.05 && shared.height() > 0.05)
+                << label << ": '" << words[i].Text.toStdString() << "' and '"
+                << words[j].Text.toStdString() << "' overlap";
+        }
+    }
+}
+
+std::vector<TWord> WordsOfPage(const report::TReportPage& page) {
+    const testsupport::TTempFolder folder;
+    const std::string path = (folder.Path() / "page.pdf").string();
+    report::WritePdfReport(path, page);
+    return PdfWords(path);
+}
+
+report::TReportPage PageWithLine(std::size_t index, const std::string& utf8) {
+    report::TReportPage page = SamplePage();
+    page.Lines.at(index) = platform::Utf8ToCp1251(utf8);
+    return page;
+}
+
+QString WithoutSpaces(QString text) {
+    return text.remove(u' ');
+}
+
+class PdfReportLongText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HavePoppler()) {
+            GTEST_SKIP() << "poppler-utils are not installed";
+        }
+    }
+};
+
+// The heading above the charts shows the code and the test date whole,
+// whatever the length of the name or of the code.
+TEST_F(PdfReportLongText, HeadingKeepsTheCodeAndTheDate) {
+    const std::string name57 = "Константинопольская-Ярославцева Александра-Виктория Петр.";
+    const std::string name67 = name57 + " Иоанновна";
+    struct TCase {
+        std::string Code;
+        std::string Name;
+    };
+    const TCase cases[] = {
+        {"11111", name57},
+        {"11111", name67},
+        {std::string(80, '7'), "Ковылин-Ярский Т.Н."},
+        {"1234567890" + std::string(290, '5'), name67},
+        {"11111", std::string(2000, 'x')},
+    };
+    const double chartsTop = report::ChartPlacesOnPage().General.top();
+    for (const TCase& c : cases) {
+        const std::string label = std::to_string(c.Code.size()) + "-digit code, " +
+                                  std::to_string(QString::fromStdString(c.Name).size()) +
+                                  "-character name";
+        const auto words = WordsOfPage(PageWithLine(1, "Код: " + c.Code + "  Имя: " + c.Name +
+                                                           "  Дата ПФО: 22.06.2011 10:01:17"));
+        const QString heading = TextBetween(words, report::page::kMargin + 20, chartsTop);
+        EXPECT_TRUE(heading.contains(QString::fromStdString("Код:" + c.Code))) << label;
+        EXPECT_TRUE(heading.contains(QStringLiteral("Дата:2011-06-2210:01:17")))
+            << label << ": " << heading.toStdString();
+        ExpectWordsApartAndOnThePage(words, label);
+    }
+}
+
+// A record line wider than the page goes on in the rows below it: the
+// page's text holds all of it, and no row reaches past the page.
+TEST_F(PdfReportLongText, RecordTextWrapsLongLinesWhole) {
+    // Just past what the smallest font fits on a line, and enough rows that
+    // the text must also be made smaller to fit above the foot.
+    for (const qsizetype length : {240, 20000}) {
+        QString line = QStringLiteral("Примечание:");
+        for (int i = 0; line.size() < length; ++i) {
+            line += QStringLiteral(" слово%1").arg(i);
+        }
+        const auto words = WordsOfPage(PageWithLine(5, line.toStdString()));
+        const QString text = TextBetween(words, report::ChartPlacesOnPage().Emotions.bottom(),
+                                         report::page::kFootTop - 2);
+        EXPECT_TRUE(text.contains(WithoutSpaces(line))) << length << ": " << text.toStdString();
+        // The lines after it are all there too.
+        EXPECT_TRUE(text.endsWith(QStringLiteral("10488"))) << length << ": " << text.toStdString();
+        ExpectWordsApartAndOnThePage(words, std::to_string(length) + "-character line");
+    }
+}
+
+// The foot names the file on one line below its rule, elided in the middle
+// where it is long, its control characters escaped, and leaves the printing
+// date readable beside it.
+TEST_F(PdfReportLongText, FootKeepsTheDateAndStaysOnItsLine) {
+    QString deep = QStringLiteral("/home/psychologist");
+    for (int i = 0; i < 12; ++i) {
+        deep += QStringLiteral("/обследование-%1").arg(i);
+    }
+    struct TCase {
+        QString FileName;
+        QStringList Shown; // in the foot, spaces left out
+    };
+    const TCase cases[] = {
+        {deep + QStringLiteral("/11111.Milman.Result"),
+         {QStringLiteral("Файл:/home/psychologist/"), QStringLiteral("/11111.Milman.Result")}},
+        {QStringLiteral("/data/new\nline\tand\x01/11111.Milman.Result"),
+         {QStringLiteral("Файл:/data/new\\nline\\tand\\x01/11111.Milman.Result")}},
+    };
+    for (const TCase& c : cases) {
+        report::TReportPage page = SamplePage();
+        page.FileName = c.FileName;
+        const auto words = WordsOfPage(page);
+        const std::string label = c.FileName.toStdString();
+        const QString foot = TextBetween(words, report::page::kFootTop - 2, report::kPageHeight);
+        EXPECT_TRUE(foot.endsWith(QStringLiteral("Напечатано:14.03.202609:26")))
+            << label << ": " << foot.toStdString();
+        for (const QString& shown : c.Shown) {
+            EXPECT_TRUE(foot.contains(shown)) << label << ": " << foot.toStdString();
+        }
+        // Nothing of the foot above its rule.
+        EXPECT_FALSE(
+            TextBetween(words, report::page::kFootTop - 20, report::page::kFootTop).contains(u'/'))
+            << label;
+        ExpectWordsApartAndOnThePage(words, label);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
+#include "platform/AtomicFileSet.h"
 #include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/WriteFaults.h"
 #include "tests/support/TestSupport.h"
 
 #include <cerrno>
@@ -117,7 +118,7 @@ TEST(WriteFileAtomically, InjectedWriteFailuresNameTheFileAndTheCauseAndKeepTheO
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         Put(target, "old");
-        const TWriteFaultScope faults({c.at, c.error, {}});
+        const TWriteFaultScope faults({c.at, c.error, {}, {}});
         EXPECT_EQ(CreateFailure([&] { WriteFileAtomically(target, writeBig); }),
                   "Cannot create file " + target + ": " + c.reason);
         EXPECT_TRUE(ReadAll(target) == "old") << "the old file was changed";
@@ -129,7 +130,7 @@ TEST(WriteFileAtomically, SmallWritesAreBufferedIntoFewSystemCalls) {
     const testsupport::TTempFolder dir;
     const std::string target = (dir.Path() / "many.bin").string();
     // A second write system call would fail: 60000 one-byte writes must make one.
-    const TWriteFaultScope faults({2, EIO, {}});
+    const TWriteFaultScope faults({2, EIO, {}, {}});
     WriteFileAtomically(target, [](TStream& s) {
         for (int i = 0; i < 60000; ++i) {
             s.WriteByte(static_cast<std::uint8_t>(i));
@@ -174,11 +175,14 @@ TEST(WriteFileAtomically, KeepsTheReplacedFilesModeElseUsesTheUmask) {
     ::chmod(kept.c_str(), 0600);
     mode_t whileWritten = 0;
     {
-        const platform::TWriteFaultScope faults({0, 0, [&](const std::string& temporary) {
+        const platform::TWriteFaultScope faults({0,
+                                                 0,
+                                                 [&](const std::string& temporary) {
                                                      struct stat created {};
                                                      ::stat(temporary.c_str(), &created);
                                                      whileWritten = created.st_mode & 07777;
-                                                 }});
+                                                 },
+                                                 {}});
         WriteText(kept, "private");
     }
     EXPECT_EQ(whileWritten & ~0600u, 0u);
@@ -297,7 +301,7 @@ TEST(AtomicFileSet, AFailureBeforeTheRenamesKeepsTheWholeOldSet) {
     }
     for (int failing = 1; failing <= 3; ++failing) {
         SCOPED_TRACE(failing);
-        const TWriteFaultScope faults({failing, ENOSPC, {}});
+        const TWriteFaultScope faults({failing, ENOSPC, {}, {}});
         EXPECT_EQ(CreateFailure([&] {
                       TAtomicFileSet set;
                       for (const std::string& name : names) {
@@ -324,7 +328,7 @@ TEST(AtomicFileSet, AFailureBeforeTheRenamesKeepsTheWholeOldSet) {
     }
 }
 
-TEST(AtomicFileSet, ManySetsShareOneSyncOfTheFileSystemAndLeaveTheFoldersToTheCaller) {
+TEST(AtomicFileSet, ManySetsCommitTogether) {
     const testsupport::TTempFolder dir;
     fs::create_directories(dir.Path() / "sub");
     const std::string names[] = {"a.gif", "sub/b.gif"};
@@ -333,19 +337,15 @@ TEST(AtomicFileSet, ManySetsShareOneSyncOfTheFileSystemAndLeaveTheFoldersToTheCa
         sets[i].Add((dir.Path() / names[i]).string(),
                     [&](TStream& s) { s.WriteBuffer(names[i].data(), names[i].size()); });
     }
-    TAtomicFileSet::TCommitOptions options;
-    std::set<std::string> folders;
-    options.Folders = &folders;
-    options.SyncedDevice = platform::SyncFileSystem(dir.Path().string());
-    for (TAtomicFileSet& set : sets) {
-        set.Commit(options);
-    }
+    TAtomicFileSet* units[] = {&sets[0], &sets[1]};
+    int failures = 0;
+    platform::CommitSets(units, dir.Path().string(),
+                         [&](std::size_t, const std::exception&) { ++failures; });
+    EXPECT_EQ(failures, 0);
     for (const std::string& name : names) {
         EXPECT_EQ(ReadAll(dir.Path() / name), name);
     }
-    EXPECT_EQ(folders, (std::set<std::string>{dir.Path().string() + "/",
-                                              (dir.Path() / "sub").string() + "/"}));
-    platform::SyncFolders(folders);
+    EXPECT_EQ(EntryCount(dir.Path()), 2u) << "no temporary or journal is left";
 
     EXPECT_EQ(CreateFailure([&] { platform::SyncFileSystem((dir.Path() / "a.gif").string()); }),
               "Cannot create file " + (dir.Path() / "a.gif").string() + ": Not a directory");
@@ -357,7 +357,6 @@ TEST(WriteSignalHandling, ATerminatingSignalRemovesTheTemporaryFile) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         EXPECT_EXIT(
             {
-                InstallWriteSignalHandling();
                 WriteFileAtomically(target, [signal](TStream& s) {
                     s.WriteBuffer("half", 4);
                     ::raise(signal);
@@ -373,7 +372,6 @@ TEST(WriteSignalHandling, ASignalRemovesTheTemporariesOfEveryUnfinishedSet) {
     const testsupport::TTempFolder dir;
     EXPECT_EXIT(
         {
-            InstallWriteSignalHandling();
             std::vector<TAtomicFileSet> sets(400);
             for (std::size_t i = 0; i < sets.size(); ++i) {
                 sets[i].Add((dir.Path() / (std::to_string(i) + ".gif")).string(),
@@ -388,7 +386,6 @@ TEST(WriteSignalHandling, ASignalRemovesTheTemporariesOfEveryUnfinishedSet) {
 // Writes 5000 bytes under a 1000-byte file size limit; exits 0 when the write
 // failed with the expected message.
 [[noreturn]] void WriteBeyondTheSizeLimit(const std::string& target) {
-    InstallWriteSignalHandling();
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = 1000;
     ::setrlimit(RLIMIT_FSIZE, &limit);

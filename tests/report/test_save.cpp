@@ -2,7 +2,8 @@
 // giflib against the charts' rendered client areas, and the failure paths.
 #include "chart/Chart.h"
 #include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
+#include "platform/WriteFaults.h"
 #include "platform/TextEncoding.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
@@ -198,7 +199,7 @@ TEST_F(SaveTest, AFailureAnywhereKeepsTheWholeEarlierReport) {
     // Each file is written with one write: the n-th write fails at the n-th file.
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(names[n - 1]);
-        const platform::TWriteFaultScope faults({n, ENOSPC, {}});
+        const platform::TWriteFaultScope faults({n, ENOSPC, {}, {}});
         expectFailure("Cannot create file " + names[n - 1] + ": No space left on device");
     }
     // A folder standing where the work/study picture goes cannot be replaced.
@@ -231,7 +232,7 @@ TEST_F(SaveTest, ThePicturesAloneAreSavesPicturesAndOneUnit) {
     // Other pictures, whose last write fails: the first two stay as they were.
     QImage blank(content.General.size(), QImage::Format_RGB32);
     blank.fill(Qt::white);
-    const platform::TWriteFaultScope faults({3, ENOSPC, {}});
+    const platform::TWriteFaultScope faults({3, ENOSPC, {}, {}});
     try {
         writePictures(blank, blank, blank);
         ADD_FAILURE() << "no exception";

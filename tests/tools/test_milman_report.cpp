@@ -85,7 +85,9 @@ TEST_F(Tool, ReportsAreByteIdenticalToSave) {
 
     const TRun run = RunTool(folder, {"-o", "out", "in/11111.Milman.Result", "in/unusual.Result"});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Err, "");
+    // Scores off the charts are named, and the record still counts.
+    EXPECT_EQ(run.Err,
+              "milman-report: in/unusual.Result: ОД Рб-Ид = -1 (line 15), Фа = 99 (line 19)\n");
     EXPECT_EQ(run.Out, "");
     for (const char* base : {"11111.Milman", "unusual"}) {
         for (const char* ending : kEndings) {
@@ -414,6 +416,10 @@ TEST_F(Tool, FolderScanTakesTheRecordEndingInAnyCaseAndCountsWhatItSkips) {
     const std::vector<std::string> lines = TerminalLines(run.Out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "milman-report: 3 records written, 0 left out, 3 files skipped")
+        << run.Out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "milman-report: in/d.Result: not a regular file but a FIFO"),
+              lines.end())
         << run.Out;
     for (const char* base : {"a", "b", "c"}) {
         for (const char* ending : kEndings) {

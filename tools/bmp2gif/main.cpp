@@ -8,7 +8,7 @@
 // options, for a file name that starts with '-'.
 #include "gif/GifImage.h"
 #include "platform/Messages.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 #include "tools/bmp2gif/ImageFile.h"
 
 #include <cerrno>
@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
     }
     const std::string& inputPath = files[0];
     const std::string& outputPath = files[1];
-    platform::InstallWriteSignalHandling();
     std::unique_ptr<tools::TImageFile> input;
     try {
         input = std::make_unique<tools::TImageFile>(inputPath);

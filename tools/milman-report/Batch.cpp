@@ -1,7 +1,7 @@
 #include "tools/milman-report/Batch.h"
 
 #include "analysis/Tables.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
 #include "report/ReportPage.h"
@@ -40,6 +40,7 @@ namespace {
 // left out.
 struct TOutcome {
     std::string Error;
+    std::string Note; // scores the charts cannot show
     std::unique_ptr<platform::TAtomicFileSet> Files;
     analysis::TRespondent Respondent;
 };
@@ -88,26 +89,11 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
         }
         outcome.Files = std::move(files);
         outcome.Respondent = std::move(respondent);
+        outcome.Note = OutsideChartsNote(input.Path, record.Profile);
     } catch (const std::exception& e) {
         outcome.Error = RecordFailure(input.Path, e);
     }
     return outcome;
-}
-
-// How to commit units of files after one sync of the output's file system,
-// which takes their data to disk (and the renames of units committed before)
-// far more cheaply than a sync of each file. Should the sync fail, each file
-// is synced alone and a fault shows at its unit. The folders renamed into
-// are added to `folders` for one last sync.
-platform::TAtomicFileSet::TCommitOptions SyncOutput(const std::string& outputFolder,
-                                                    std::set<std::string>& folders) {
-    platform::TAtomicFileSet::TCommitOptions options;
-    options.Folders = &folders;
-    try {
-        options.SyncedDevice = platform::SyncFileSystem(outputFolder);
-    } catch (const std::exception&) {
-    }
-    return options;
 }
 
 // How many records may be on their way at once: enough that the workers never
@@ -146,6 +132,32 @@ void PrepareWorkerMemory() {
     }
 }
 
+// The two tables and the group profile, as one unit. A worker draws the
+// group's charts: its fonts are loaded already, this thread's are not.
+void WriteGroupUnit(const TBatchSettings& settings, const std::string& outputFolder,
+                    const std::vector<analysis::TRespondent>& respondents,
+                    const analysis::TScoreStatistics& statistics, TWorkPool& pool,
+                    TChartPicturesPool& drawers) {
+    platform::TAtomicFileSet files;
+    const analysis::TTable scores =
+        analysis::ScoresTable(respondents, analysis::TTableOptions{settings.CodesOnly});
+    const analysis::TTable summary = analysis::SummaryTable(statistics);
+    AddTableFiles(files, outputFolder, kScoresStem, scores, settings.Formats, {&summary});
+    AddCsv(files, outputFolder + kSummaryStem + ".csv", summary);
+    pool.Submit([&] {
+            const TChartPicturesPool::TLease drawer = drawers.Borrow();
+            const QString foot = profile::GroupFootLine(statistics.Count());
+            AddGroupPictures(files, outputFolder, drawer->DrawMeans(statistics.Means(), foot));
+            if (settings.Pdf) {
+                const QByteArray pdf =
+                    report::RenderGroupPdf({&statistics, foot, QDateTime::currentDateTime()});
+                AddPdf(files, outputFolder + kGroupStem + ".pdf", pdf);
+            }
+        })
+        .get();
+    files.Commit();
+}
+
 } // namespace
 
 void PrepareOutputFolder(const std::string& folder) {
@@ -177,6 +189,9 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     TConsole console(messages, settings.Progress, settings.Summary, records.size());
     for (const std::string& refused : inputs.Refused) {
         console.Message(refused);
+    }
+    for (const std::string& note : inputs.Notes) {
+        console.Message(note);
     }
     std::size_t leftOut = inputs.Refused.size();
 
@@ -210,7 +225,6 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     };
 
     std::size_t done = 0;
-    std::set<std::string> folders; // where files were renamed into place
     std::vector<TOutcome> finished;
     fillWindow();
     while (!running.empty()) {
@@ -228,19 +242,26 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         }
         fillWindow();
 
-        const auto options = SyncOutput(settings.OutputFolder, folders);
+        // The finished records' units go into place together, after one sync
+        // of the output's file system for all of their files: waiting for
+        // the disk once per half window instead of once per file.
+        std::vector<platform::TAtomicFileSet*> units;
+        std::vector<std::size_t> unitRecords;
         for (std::size_t i = 0; i < finished.size(); ++i) {
-            TOutcome& outcome = finished[i];
-            if (!outcome.Error.empty()) {
-                continue;
-            }
-            try {
-                outcome.Files->Commit(options);
-            } catch (const std::exception& e) {
-                outcome.Error = RecordFailure(records[done + i].Path, e);
+            if (finished[i].Error.empty()) {
+                units.push_back(finished[i].Files.get());
+                unitRecords.push_back(i);
             }
         }
+        platform::CommitSets(units, settings.OutputFolder,
+                             [&](std::size_t unit, const std::exception& e) {
+                                 const std::size_t i = unitRecords[unit];
+                                 finished[i].Error = RecordFailure(records[done + i].Path, e);
+                             });
         for (TOutcome& outcome : finished) {
+            if (!outcome.Note.empty()) {
+                console.Message(outcome.Note);
+            }
             if (outcome.Error.empty()) {
                 statistics.Add(outcome.Respondent.Profile);
                 respondents.push_back(std::move(outcome.Respondent));
@@ -260,35 +281,15 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         console.Summary(SummaryText(respondents.size(), "written", leftOut, inputs.Skipped));
     };
 
-    // The two tables and the group profile, as one unit. A worker draws the
-    // group's charts: its fonts are loaded already, this thread's are not.
-    try {
-        platform::TAtomicFileSet files;
-        const analysis::TTable scores =
-            analysis::ScoresTable(respondents, analysis::TTableOptions{settings.CodesOnly});
-        const analysis::TTable summary = analysis::SummaryTable(statistics);
-        AddTableFiles(files, outputFolder, kScoresStem, scores, settings.Formats, {&summary});
-        AddCsv(files, outputFolder + kSummaryStem + ".csv", summary);
-        if (statistics.Count() > 0) {
-            pool.Submit([&] {
-                    const TChartPicturesPool::TLease drawer = drawers.Borrow();
-                    const QString foot = GroupFootLine(statistics.Count());
-                    AddGroupPictures(files, outputFolder,
-                                     drawer->DrawMeans(statistics.Means(), foot));
-                    if (settings.Pdf) {
-                        const QByteArray pdf = report::RenderGroupPdf(
-                            {&statistics, foot, QDateTime::currentDateTime()});
-                        AddPdf(files, outputFolder + kGroupStem + ".pdf", pdf);
-                    }
-                })
-                .get();
+    // A run that reported no record leaves the earlier group unit as it was.
+    if (!respondents.empty()) {
+        try {
+            WriteGroupUnit(settings, outputFolder, respondents, statistics, pool, drawers);
+        } catch (const std::exception& e) {
+            console.Message(e.what());
+            closingSummary();
+            return 1;
         }
-        files.Commit(SyncOutput(settings.OutputFolder, folders));
-        platform::SyncFolders(folders);
-    } catch (const std::exception& e) {
-        console.Message(e.what());
-        closingSummary();
-        return 1;
     }
 
     if (records.empty() && inputs.Refused.empty()) {

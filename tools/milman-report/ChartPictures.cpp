@@ -51,8 +51,4 @@ void TChartPicturesPool::Return(std::unique_ptr<TChartPictures> pictures) {
     }
 }
 
-QString GroupFootLine(std::size_t groupSize) {
-    return QStringLiteral("Средние баллы группы, n = %1").arg(groupSize);
-}
-
 } // namespace batch

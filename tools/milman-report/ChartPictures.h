@@ -77,7 +77,4 @@ private:
     std::vector<std::unique_ptr<TChartPictures>> idle_;
 };
 
-// The foot line of the group profile, naming the group size.
-QString GroupFootLine(std::size_t groupSize);
-
 } // namespace batch

@@ -1,5 +1,6 @@
 #include "tools/milman-report/Console.h"
 
+#include "profile/ProfileModels.h"
 #include "record/Record.h"
 
 #include <cmath>
@@ -26,6 +27,18 @@ std::string RecordFailure(const std::string& path, const std::exception& error) 
         return message;
     }
     return path + ": " + message;
+}
+
+std::string OutsideChartsNote(const std::string& path,
+                              const record::TMotivationalProfile& profile) {
+    std::string note;
+    for (const int element : profile::ScoresOutsideCharts(profile)) {
+        const record::TFieldPlace place = record::ProfileFieldPlace(element);
+        note += note.empty() ? path + ": " : std::string(", ");
+        note += place.Name + " = " + std::to_string(profile[static_cast<std::size_t>(element)]) +
+                " (line " + std::to_string(place.Line) + ")";
+    }
+    return note;
 }
 
 std::string SummaryText(std::size_t records, std::string_view verb, std::size_t leftOut,

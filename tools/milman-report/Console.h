@@ -4,6 +4,8 @@
 // closing summary.
 #pragma once
 
+#include "record/Record.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -22,6 +24,11 @@ inline constexpr std::string_view kMessagePrefix = "milman-report: ";
 //   Cannot open file PATH: REASON            the file cannot be read
 //   PATH: MESSAGE                            anything else
 std::string RecordFailure(const std::string& path, const std::exception& error);
+
+// "PATH: П Ож-Ид = 999 (line 9), ..." for a record whose scores the charts
+// cannot show as they are; empty when all are within the charts' range. The
+// record still counts, and its scores go into the tables as they stand.
+std::string OutsideChartsNote(const std::string& path, const record::TMotivationalProfile& profile);
 
 // "3 records written, 1 left out, 2 files skipped", with `verb` for what
 // became of the records (a record, a file when one).

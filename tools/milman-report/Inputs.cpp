@@ -51,28 +51,11 @@ public:
     }
 
     void AddFolder(const std::string& folder) {
-        std::vector<std::string> found; // relative paths
-        std::error_code error;
-        fs::recursive_directory_iterator it(folder, error);
-        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            std::error_code statusError;
-            // The scan goes into a folder (not through a link to one).
-            if (it->is_directory(statusError) && !it->is_symlink(statusError)) {
-                continue;
-            }
-            // A link to a record is taken as the record.
-            if (!record::IsRecordFileName(it->path().filename().string()) ||
-                !it->is_regular_file(statusError)) {
-                ++list_.Skipped;
-                continue;
-            }
-            found.push_back(it->path().lexically_relative(folder).generic_string());
-        }
-        if (error) {
-            list_.Refused.push_back(folder + ": " + error.message());
-        }
-        std::sort(found.begin(), found.end());
-        for (const std::string& relative : found) {
+        const record::TRecordFolder scan = record::ScanRecordFolder(folder);
+        list_.Refused.insert(list_.Refused.end(), scan.Unreadable.begin(), scan.Unreadable.end());
+        list_.Notes.insert(list_.Notes.end(), scan.NotRecords.begin(), scan.NotRecords.end());
+        list_.Skipped += scan.Skipped;
+        for (const std::string& relative : scan.Records) {
             Add(JoinPath(folder, relative), StemOf(relative));
         }
     }

@@ -21,17 +21,20 @@ struct TInputList {
     std::vector<TInputRecord> Records; // in command-line order, a folder's in name order
     // One line per input that cannot be used: it names the input and the reason.
     std::vector<std::string> Refused;
-    // Files that a folder scan passed over without a word: not named as a
-    // record, or not a regular file. Folders it went into do not count.
+    // Files that a folder scan passed over: not named as a record, or named as
+    // one but no regular file. Folders it went into do not count.
     std::size_t Skipped = 0;
+    // One line for each skipped file that is named as a record, with the
+    // reason: a FIFO, a device, a link to nothing.
+    std::vector<std::string> Notes;
 };
 
 // The output stem that the group profile takes; no record may take it too.
 inline constexpr const char* kGroupStem = "group";
 
-// Expands the inputs. A folder contributes every regular file whose name ends
-// in ".Result" in any case (record::IsRecordFileName), in it and below,
-// sorted by relative path (byte order), and counts the other files. An input
+// Expands the inputs. A folder contributes the record files in it and below
+// (record::ScanRecordFolder), and counts the other files; a folder below it
+// that cannot be read is refused, and the scan goes on. An input
 // that does not exist, that is neither a regular file nor a folder, or whose
 // output stem an earlier record already takes, is refused and left out.
 // Without `forReports`, records are only read: no output stem is refused.

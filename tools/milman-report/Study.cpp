@@ -2,7 +2,7 @@
 
 #include "analysis/ScoreNames.h"
 #include "analysis/Tables.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 #include "record/Record.h"
 #include "report/StudyPages.h"
 #include "tools/milman-report/Batch.h"
@@ -38,6 +38,9 @@ struct TReadCounts {
 // reported and left out.
 void ReadGroup(const std::string& input, TGroup& group, TReadCounts& counts, TConsole& console) {
     const TInputList inputs = EnumerateInputs({input}, false);
+    for (const std::string& note : inputs.Notes) {
+        console.Message(note);
+    }
     for (const std::string& refused : inputs.Refused) {
         console.Message(refused);
     }
@@ -47,6 +50,10 @@ void ReadGroup(const std::string& input, TGroup& group, TReadCounts& counts, TCo
     for (const TInputRecord& record : inputs.Records) {
         try {
             const record::TLoadedRecord loaded = record::LoadRecordFile(record.Path);
+            if (const std::string note = OutsideChartsNote(record.Path, loaded.Profile);
+                !note.empty()) {
+                console.Message(note);
+            }
             group.Records.push_back(
                 analysis::MakeRespondent(record.Path, loaded.Lines, loaded.Profile));
             ++counts.Read;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "analysis/Table.h"
-#include "platform/Streams.h"
+#include "platform/AtomicFileSet.h"
 #include "tools/milman-report/Arguments.h"
 
 #include <QByteArray>

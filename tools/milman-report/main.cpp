@@ -8,10 +8,12 @@
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -26,9 +28,41 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
     }
 }
 
+// Raises the limit of open files to the most the system allows this process:
+// every record on its way keeps a few files open, and the common default of
+// 1,024 is soon reached by many jobs.
+void RaiseOpenFileLimit() {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+// The jobs that run: more than two for each processor only add memory (each
+// holds its own drawing surfaces and encoder) and gain nothing.
+int JobsToRun(int requested) {
+    const int cores = batch::AvailableCores();
+    if (requested <= 0) {
+        return cores;
+    }
+    const int most = 2 * cores;
+    if (requested > most) {
+        std::fprintf(stderr,
+                     "milman-report: using %d jobs instead of %d, twice the %d processor%s\n", most,
+                     requested, cores, cores == 1 ? "" : "s");
+        return most;
+    }
+    return requested;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard error must not end the run: the files are what
+    // matters, and the exit status still tells the outcome.
+    ::signal(SIGPIPE, SIG_IGN);
+    RaiseOpenFileLimit();
     // Every record allocates and frees the same few megabytes (chart images,
     // encoder buffers). By default the allocator hands such blocks back to the
     // system when they are freed, and the next record faults them in again,
@@ -82,7 +116,7 @@ int main(int argc, char** argv) {
 
     batch::TBatchSettings settings;
     settings.OutputFolder = arguments.OutputFolder;
-    settings.Jobs = arguments.Jobs > 0 ? arguments.Jobs : batch::AvailableCores();
+    settings.Jobs = JobsToRun(arguments.Jobs);
     settings.Progress = watched;
     settings.Summary = watched;
     settings.Inputs = arguments.Inputs;

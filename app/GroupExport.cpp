@@ -1,0 +1,64 @@
+#include "app/GroupExport.h"
+
+#include "analysis/Csv.h"
+#include "analysis/Descriptive.h"
+#include "analysis/Sav.h"
+#include "analysis/Tables.h"
+#include "analysis/Xlsx.h"
+#include "platform/AtomicFileSet.h"
+#include "platform/Streams.h"
+
+namespace app {
+
+void WriteGroupFile(const TGroupFile& file) {
+    platform::TAtomicFileSet files;
+    files.Add(file.Path, [&file](platform::TStream& stream) {
+        switch (file.Kind) {
+        case TGroupFileKind::Csv:
+            analysis::WriteCsv(*file.Tables.at(0), stream);
+            break;
+        case TGroupFileKind::Xlsx:
+            analysis::WriteXlsx(file.Tables, stream);
+            break;
+        case TGroupFileKind::Sav:
+            analysis::WriteSav(*file.Tables.at(0), stream);
+            break;
+        case TGroupFileKind::Pdf:
+            stream.WriteBuffer(file.Document.constData(),
+                               static_cast<std::size_t>(file.Document.size()));
+            break;
+        }
+    });
+    files.Commit();
+}
+
+TGroupFileKind KindOfFileName(const QString& path) {
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        return TGroupFileKind::Xlsx;
+    }
+    if (path.endsWith(QStringLiteral(".sav"), Qt::CaseInsensitive)) {
+        return TGroupFileKind::Sav;
+    }
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        return TGroupFileKind::Pdf;
+    }
+    return TGroupFileKind::Csv;
+}
+
+void ExportRecords(const std::string& path, TGroupFileKind kind,
+                   std::span<const analysis::TRespondent> records, bool codesOnly) {
+    analysis::TScoreStatistics statistics;
+    for (const analysis::TRespondent& r : records) {
+        statistics.Add(r.Profile);
+    }
+    const analysis::TTable scores =
+        analysis::ScoresTable(records, analysis::TTableOptions{codesOnly});
+    const analysis::TTable summary = analysis::SummaryTable(statistics);
+    TGroupFile file{path, kind, {&scores}, {}};
+    if (kind == TGroupFileKind::Xlsx) {
+        file.Tables.push_back(&summary);
+    }
+    WriteGroupFile(file);
+}
+
+} // namespace app

@@ -1,0 +1,40 @@
+// What the group window writes: the rows shown as a table file (CSV, xlsx or
+// SPSS sav), and the group or comparison page as a PDF file. Every file goes
+// through WriteGroupFile, the one place that puts files on disk.
+#pragma once
+
+#include "analysis/Groups.h"
+#include "analysis/Table.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class TGroupFileKind { Csv, Xlsx, Sav, Pdf };
+
+struct TGroupFile {
+    std::string Path; // the system's bytes
+    TGroupFileKind Kind = TGroupFileKind::Csv;
+    // A table file's table; a workbook holds them all, one sheet each.
+    std::vector<const analysis::TTable*> Tables;
+    QByteArray Document; // a PDF file's bytes
+};
+
+// Writes the file through a temporary file and a rename, with the table
+// writers of the batch tool. Throws on failure, naming the file.
+void WriteGroupFile(const TGroupFile& file);
+
+// The kind a file name's ending asks for (in any case); Csv for any other.
+TGroupFileKind KindOfFileName(const QString& path);
+
+// Writes `records` as a scores table; a workbook also gets their descriptive
+// figures as a second sheet. `codesOnly` leaves out names and file paths.
+void ExportRecords(const std::string& path, TGroupFileKind kind,
+                   std::span<const analysis::TRespondent> records, bool codesOnly);
+
+} // namespace app

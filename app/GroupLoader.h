@@ -1,0 +1,87 @@
+// Reading a folder's records off the GUI thread: every record in the folder
+// and below (the record-file rule of the whole program), handed to the GUI
+// thread in batches small enough that handling one never holds up its event
+// loop, with the count done so far, and cancellable at any record.
+#pragma once
+
+#include "analysis/Groups.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QThread;
+
+namespace app {
+
+// A file that was not read, and why.
+struct TLoadFailure {
+    std::string File;
+    std::string Message;
+};
+
+struct TLoadBatch {
+    std::vector<analysis::TRespondent> Records;
+    std::vector<TLoadFailure> Failures;
+    std::size_t Done = 0;  // records tried so far, this batch's included
+    std::size_t Total = 0; // records the folder holds
+};
+
+// Reads the records of `folder` in name order, calling `deliver` with a batch
+// whenever `interval` has passed since the last one, and once at the end
+// (also for an empty folder). Stops before the next record once `cancel` is
+// set. Runs on the caller's thread.
+void ReadGroupFolder(const std::string& folder, const std::atomic<bool>& cancel,
+                     std::chrono::milliseconds interval,
+                     const std::function<void(TLoadBatch&&)>& deliver);
+
+// Runs ReadGroupFolder on a thread of its own; the handlers run on the thread
+// that owns the loader, through its event loop.
+class TGroupLoader : public QObject {
+    Q_OBJECT
+
+public:
+    using TBatchHandler = std::function<void(TLoadBatch&&)>;
+    // `cancelled` when Cancel() ended the reading early.
+    using TDoneHandler = std::function<void(bool cancelled)>;
+
+    TGroupLoader(TBatchHandler onBatch, TDoneHandler onDone, QObject* parent = nullptr);
+    // Cancels a reading under way and waits for its thread.
+    ~TGroupLoader() override;
+    TGroupLoader(const TGroupLoader&) = delete;
+    TGroupLoader& operator=(const TGroupLoader&) = delete;
+
+    // Starts reading `folder`; a reading under way is cancelled first, and
+    // nothing more of it is delivered.
+    void Start(const std::string& folder);
+    void Cancel();
+    bool Running() const { return running_; }
+
+    // How often a batch is handed over.
+    static constexpr std::chrono::milliseconds kBatchInterval{40};
+
+signals:
+    // Emitted on the reading thread, taken on this object's thread.
+    void Delivered(unsigned generation, std::shared_ptr<app::TLoadBatch> batch);
+    void Finished(unsigned generation, bool cancelled);
+
+private:
+    void Stop();
+    void TakeBatch(unsigned generation, const std::shared_ptr<app::TLoadBatch>& batch);
+    void TakeEnd(unsigned generation, bool cancelled);
+
+    TBatchHandler onBatch_;
+    TDoneHandler onDone_;
+    std::unique_ptr<QThread> thread_;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    unsigned generation_ = 0; // the reading whose batches are taken
+    bool running_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,412 @@
+// The group window's layout, the reading of its folder and the figures of the
+// rows shown. The commands that compare and write are in GroupStudy.cpp.
+#include "app/GroupWindow.h"
+
+#include "analysis/Tables.h"
+#include "app/Application.h"
+#include "app/GroupCharts.h"
+#include "app/GroupModel.h"
+#include "app/GroupTables.h"
+#include "profile/ProfileModels.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace app {
+namespace {
+
+QSettings Settings() {
+    return QSettings(QStringLiteral("Milman"), QStringLiteral("Milman"));
+}
+const QString kFolderKey = QStringLiteral("group/folder");
+const QString kGeometryKey = QStringLiteral("group/geometry");
+
+// How long the figures wait after the rows shown change, so that a reading in
+// progress recomputes them a few times a second at most.
+constexpr int kSummaryDelay = 250; // ms
+
+QString FolderName(const std::string& folder) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(folder));
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+} // namespace
+
+QString LastGroupFolder() {
+    return Settings().value(kFolderKey).toString();
+}
+
+TGroupWindow::TGroupWindow(TOpenRecord openRecord, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), openRecord_(std::move(openRecord)) {
+    setObjectName("GroupWindow");
+    setWindowTitle(tr("Group"));
+    resize(1240, 900);
+    restoreGeometry(Settings().value(kGeometryKey).toByteArray());
+
+    model_ = new TGroupTableModel(this);
+    filter_ = new TGroupFilterModel(model_, this);
+    summaryTimer_ = new QTimer(this);
+    summaryTimer_->setSingleShot(true);
+    summaryTimer_->setInterval(kSummaryDelay);
+    connect(summaryTimer_, &QTimer::timeout, this, [this] { UpdateSummaryNow(); });
+
+    CreateActions();
+    CreateFilterBar();
+    setCentralWidget(CreateCentre());
+    CreateStatusBar();
+    ConnectTable();
+
+    loader_ = std::make_unique<TGroupLoader>([this](TLoadBatch&& b) { AddBatch(std::move(b)); },
+                                             [this](bool cancelled) { LoadingDone(cancelled); });
+    retestLoader_ =
+        std::make_unique<TGroupLoader>([this](TLoadBatch&& b) { RetestBatch(std::move(b)); },
+                                       [this](bool cancelled) { RetestDone(cancelled); });
+    UpdateSummaryNow();
+    EnableCommands();
+}
+
+TGroupWindow::~TGroupWindow() {
+    // The program may end with the window open: it closes no more then.
+    if (isVisible()) {
+        SaveGeometry();
+    }
+    // The readers stop before the models they fill go.
+    loader_.reset();
+    retestLoader_.reset();
+}
+
+void TGroupWindow::Run(const std::function<void()>& command) {
+    RunHandler(command);
+}
+
+void TGroupWindow::CreateActions() {
+    QToolBar* bar = addToolBar(tr("Group"));
+    bar->setObjectName("GroupTools");
+    bar->setMovable(false);
+    const auto add = [this, bar](const QString& text, const char* name, auto slot) {
+        QAction* action = bar->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, slot] { Run([slot] { slot(); }); });
+        return action;
+    };
+    actOpen_ = add(tr("Folder…"), "actGroupFolder", [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, tr("Open a group: the folder of its records"), LastGroupFolder());
+        if (!folder.isEmpty()) {
+            OpenFolder(QFile::encodeName(folder).toStdString());
+        }
+    });
+    bar->addSeparator();
+    actSetA_ = add(tr("Set as A"), "actSetA", [this] { SetAsA(); });
+    actSetB_ = add(tr("Set as B"), "actSetB", [this] { SetAsB(); });
+    actCompare_ = add(tr("Compare"), "actCompare", [this] { Compare(); });
+    actRetest_ = add(tr("Retest…"), "actRetest", [this] { AskRetestFolder(); });
+    actGroupView_ = add(tr("Group figures"), "actGroupView", [this] { ShowGroupView(); });
+    bar->addSeparator();
+    actExport_ = add(tr("Export…"), "actExport", [this] { AskExport(); });
+    actPdf_ = add(tr("PDF…"), "actGroupPdf", [this] { AskPdf(); });
+    actCodesOnly_ = bar->addAction(tr("Without names"));
+    actCodesOnly_->setObjectName("actCodesOnly");
+    actCodesOnly_->setCheckable(true);
+    actCodesOnly_->setToolTip(tr("Exports leave out names and file paths: the code stays"));
+}
+
+void TGroupWindow::CreateFilterBar() {
+    auto* bar = new QToolBar(tr("Filter"), this);
+    bar->setObjectName("GroupFilter");
+    bar->setMovable(false);
+    addToolBarBreak();
+    addToolBar(bar);
+    filterText_ = new QLineEdit(bar);
+    filterText_->setObjectName("GroupFilterText");
+    filterText_->setPlaceholderText(tr("Filter by code, name or file"));
+    filterText_->setClearButtonEnabled(true);
+    filterText_->setMaximumWidth(360);
+    bar->addWidget(filterText_);
+    connect(filterText_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { filter_->SetText(text); });
+    bar->addSeparator();
+    dateRange_ = new QCheckBox(tr("Tested from"), bar);
+    dateFrom_ = new QDateEdit(QDate(2000, 1, 1), bar);
+    dateTo_ = new QDateEdit(QDate::currentDate(), bar);
+    for (QDateEdit* edit : {dateFrom_, dateTo_}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setEnabled(false);
+        connect(edit, &QDateEdit::dateChanged, this, [this] { ApplyDateRange(); });
+    }
+    connect(dateRange_, &QCheckBox::toggled, this, [this](bool on) {
+        dateFrom_->setEnabled(on);
+        dateTo_->setEnabled(on);
+        ApplyDateRange();
+    });
+    bar->addWidget(dateRange_);
+    bar->addWidget(dateFrom_);
+    bar->addWidget(new QLabel(tr(" to "), bar));
+    bar->addWidget(dateTo_);
+}
+
+QWidget* TGroupWindow::CreateCentre() {
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName("GroupSplitter");
+
+    auto* top = new QWidget(splitter);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    table_ = new QTableView(top);
+    table_->setObjectName("GroupTable");
+    table_->setModel(filter_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setDefaultSectionSize(76);
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
+    table_->setColumnWidth(gcCode, 80);
+    table_->setColumnWidth(gcName, 160);
+    table_->setColumnWidth(gcTested, 140);
+    table_->setColumnWidth(gcFile, 200);
+    topLayout->addWidget(table_);
+    studyLine_ = new QLabel(top);
+    studyLine_->setObjectName("GroupStudyLine");
+    topLayout->addWidget(studyLine_);
+
+    charts_ = new TGroupCharts(splitter);
+    charts_->setObjectName("GroupCharts");
+
+    tabs_ = new QTabWidget(splitter);
+    tabs_->setObjectName("GroupTabs");
+    statistics_ = new TStatisticsModel(this);
+    statisticsView_ = new QTableView(tabs_);
+    statisticsView_->setObjectName("GroupStatistics");
+    statisticsView_->setModel(statistics_);
+    statisticsView_->verticalHeader()->hide();
+    statisticsView_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    statisticsView_->horizontalHeader()->setDefaultSectionSize(74);
+    tabs_->addTab(statisticsView_, tr("Figures"));
+    connect(statistics_, &QAbstractItemModel::modelReset, statisticsView_,
+            [this] { statisticsView_->setColumnWidth(0, 110); });
+    notRead_ = new QListWidget(tabs_);
+    notRead_->setObjectName("GroupNotRead");
+    notRead_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tabs_->addTab(notRead_, tr("Not read"));
+    // Ctrl+C copies the lines selected (all when none is), to pass them on.
+    auto* copy = new QAction(tr("Copy"), notRead_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    notRead_->addAction(copy);
+    notRead_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copy, &QAction::triggered, this, [this] {
+        QStringList lines;
+        for (const QListWidgetItem* item : notRead_->selectedItems()) {
+            lines << item->text();
+        }
+        QGuiApplication::clipboard()->setText(
+            (lines.isEmpty() ? NotReadLines() : lines).join(QLatin1Char('\n')));
+    });
+
+    splitter->addWidget(top);
+    splitter->addWidget(charts_);
+    splitter->addWidget(tabs_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(2, 2);
+    return splitter;
+}
+
+void TGroupWindow::CreateStatusBar() {
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("GroupProgress");
+    progress_->setMaximumWidth(320);
+    cancel_ = new QPushButton(tr("Cancel"), this);
+    cancel_->setObjectName("GroupCancel");
+    connect(cancel_, &QPushButton::clicked, this, [this] { CancelLoading(); });
+    statusBar()->addPermanentWidget(progress_);
+    statusBar()->addPermanentWidget(cancel_);
+    progress_->hide();
+    cancel_->hide();
+}
+
+void TGroupWindow::ConnectTable() {
+    // The figures follow the rows shown: rows read, filtered in or out, sorted.
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, [this] { ScheduleSummary(); });
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] { ScheduleSummary(); });
+    connect(filter_, &QAbstractItemModel::modelReset, this, [this] { ScheduleSummary(); });
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, [this] { ScheduleSummary(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowCurrentRow(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { EnableCommands(); });
+    // Enter or a double click: the record in the main window, as Open shows it.
+    connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
+        const QModelIndex source = filter_->mapToSource(index);
+        if (source.isValid() && openRecord_) {
+            openRecord_(model_->Record(source.row()).File);
+        }
+    });
+}
+
+void TGroupWindow::OpenFolder(const std::string& folder) {
+    retestLoader_->Cancel();
+    folder_ = folder;
+    folderName_ = FolderName(folder);
+    Settings().setValue(kFolderKey, QFile::decodeName(QByteArray::fromStdString(folder)));
+    model_->Reset(folder);
+    notRead_->clear();
+    groupA_.clear();
+    groupB_.clear();
+    ShowGroupView();
+    loadDone_ = 0;
+    loadTotal_ = 0;
+    progress_->setRange(0, 0);
+    progress_->show();
+    cancel_->show();
+    loader_->Start(folder);
+    UpdateTitle();
+    EnableCommands();
+}
+
+bool TGroupWindow::Loading() const {
+    return loader_->Running() || retestLoader_->Running();
+}
+
+void TGroupWindow::CancelLoading() {
+    loader_->Cancel();
+    retestLoader_->Cancel();
+}
+
+void TGroupWindow::AddBatch(TLoadBatch&& batch) {
+    model_->Append(std::move(batch.Records));
+    AddNotRead(batch.Failures);
+    loadDone_ = batch.Done;
+    loadTotal_ = batch.Total;
+    progress_->setRange(0, static_cast<int>(loadTotal_));
+    progress_->setValue(static_cast<int>(loadDone_));
+    UpdateTitle();
+}
+
+void TGroupWindow::AddNotRead(const std::vector<TLoadFailure>& failures) {
+    for (const TLoadFailure& failure : failures) {
+        notRead_->addItem(QFile::decodeName(QByteArray::fromStdString(failure.File)) +
+                          QStringLiteral(": ") + QString::fromStdString(failure.Message));
+    }
+    tabs_->setTabText(1, notRead_->count() == 0 ? tr("Not read")
+                                                : tr("Not read (%1)").arg(notRead_->count()));
+}
+
+void TGroupWindow::LoadingDone(bool cancelled) {
+    if (notRead_->count() > 0) {
+        tabs_->setCurrentWidget(notRead_); // what needs looking into first
+    }
+    progress_->hide();
+    cancel_->hide();
+    UpdateTitle();
+    UpdateSummaryNow();
+    EnableCommands();
+    statusBar()->showMessage(
+        cancelled ? tr("Reading cancelled: %1 of %2 records tried").arg(loadDone_).arg(loadTotal_)
+                  : QString());
+}
+
+void TGroupWindow::UpdateTitle() {
+    if (loader_->Running()) {
+        setWindowTitle(
+            tr("Group: %1 — reading %2 of %3").arg(folderName_).arg(loadDone_).arg(loadTotal_));
+    } else {
+        setWindowTitle(tr("Group: %1 — n = %2").arg(folderName_).arg(model_->rowCount()));
+    }
+}
+
+void TGroupWindow::ApplyDateRange() {
+    if (dateRange_->isChecked()) {
+        filter_->SetDateRange(dateFrom_->date(), dateTo_->date());
+    } else {
+        filter_->SetDateRange({}, {});
+    }
+}
+
+void TGroupWindow::ScheduleSummary() {
+    // Not restarted while it runs: a long reading still updates the figures.
+    if (!summaryTimer_->isActive()) {
+        summaryTimer_->start();
+    }
+}
+
+void TGroupWindow::UpdateSummaryNow() {
+    summaryTimer_->stop();
+    shown_ = analysis::TScoreStatistics();
+    for (const int row : filter_->ShownRows()) {
+        shown_.Add(model_->Record(row).Profile);
+    }
+    shownMeans_ = shown_.Means();
+    if (view_ == TView::Group) {
+        statistics_->SetTable(analysis::SummaryTable(shown_));
+        ShowCurrentRow();
+    }
+    EnableCommands();
+}
+
+void TGroupWindow::ShowCurrentRow() {
+    if (view_ != TView::Group) {
+        return;
+    }
+    const QString foot = profile::GroupFootLine(shown_.Count());
+    const QModelIndex current = filter_->mapToSource(table_->currentIndex());
+    if (!current.isValid()) {
+        charts_->ShowMean(shownMeans_, foot);
+        return;
+    }
+    const analysis::TRespondent& r = model_->Record(current.row());
+    const QString tag = QString::fromStdString(r.Id.Code.empty() ? r.File : r.Id.Code);
+    charts_->ShowMean(shownMeans_, foot, &r.Profile, tag);
+}
+
+QStringList TGroupWindow::NotReadLines() const {
+    QStringList lines;
+    for (int i = 0; i < notRead_->count(); ++i) {
+        lines << notRead_->item(i)->text();
+    }
+    return lines;
+}
+
+QString TGroupWindow::StudyText() const {
+    return studyLine_->text();
+}
+
+void TGroupWindow::SaveGeometry() {
+    Settings().setValue(kGeometryKey, saveGeometry());
+}
+
+void TGroupWindow::closeEvent(QCloseEvent* event) {
+    SaveGeometry();
+    CancelLoading();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace app

@@ -1,0 +1,168 @@
+// The group window: every record of a folder as one table, the mean profile
+// of the rows shown on the three charts with the current row's profile over
+// it, their descriptive figures, two groups or two sessions compared, and the
+// rows exported as tables or a page.
+#pragma once
+
+#include "analysis/Descriptive.h"
+#include "analysis/Groups.h"
+#include "app/GroupExport.h"
+#include "app/GroupLoader.h"
+#include "profile/ProfileModels.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+namespace app {
+
+class TGroupCharts;
+class TGroupFilterModel;
+class TGroupTableModel;
+class TStatisticsModel;
+
+// The folder the group window read last, for the folder dialog to start in.
+QString LastGroupFolder();
+
+class TGroupWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Opens a record in the main window, by its path's bytes.
+    using TOpenRecord = std::function<void(const std::string& path)>;
+
+    explicit TGroupWindow(TOpenRecord openRecord, QWidget* parent = nullptr);
+    ~TGroupWindow() override;
+    TGroupWindow(const TGroupWindow&) = delete;
+    TGroupWindow& operator=(const TGroupWindow&) = delete;
+
+    // Reads every record in `folder` (the system's bytes) and below, off the
+    // GUI thread; what was shown before goes, the groups A and B too.
+    void OpenFolder(const std::string& folder);
+    bool Loading() const;
+    void CancelLoading();
+
+    // "Set as A" / "Set as B": the selected rows, or every row shown when
+    // fewer than two are selected.
+    void SetAsA();
+    void SetAsB();
+    // Shows groups A and B compared; throws when either is empty.
+    void Compare();
+    // Reads `folder` as the second session of the rows shown, pairs the
+    // records by code and shows the two sessions compared once it is read.
+    void OpenRetestFolder(const std::string& folder);
+    // Back from a comparison to the group's own figures.
+    void ShowGroupView();
+    // The rows shown as a table file, or the page shown (the group's, or the
+    // comparison's) as a PDF file.
+    void ExportRows(const std::string& path, TGroupFileKind kind);
+    void WritePdf(const std::string& path);
+    void SetCodesOnly(bool codesOnly);
+
+    enum class TView { Group, Compare, Retest };
+    TView View() const { return view_; }
+    const TGroupTableModel& Model() const { return *model_; }
+    TGroupFilterModel& Filter() { return *filter_; }
+    QTableView& Table() { return *table_; }
+    const TGroupCharts& Charts() const { return *charts_; }
+    const TStatisticsModel& Statistics() const { return *statistics_; }
+    // The figures of the rows shown, as last computed.
+    const analysis::TScoreStatistics& ShownStatistics() const { return shown_; }
+    // One line per file not read: the file and the message.
+    QStringList NotReadLines() const;
+    // The line under the table that tells the groups' and the pairing's state.
+    QString StudyText() const;
+    // Recomputes at once what the shown rows' change would recompute shortly.
+    void UpdateSummaryNow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateFilterBar();
+    QWidget* CreateCentre();
+    void CreateStatusBar();
+    void ConnectTable();
+    void AddBatch(TLoadBatch&& batch);
+    // One line per file, in the "Not read" list.
+    void AddNotRead(const std::vector<TLoadFailure>& failures);
+    void LoadingDone(bool cancelled);
+    void UpdateTitle();
+    void ScheduleSummary();
+    void ShowCurrentRow();
+    void ApplyDateRange();
+    void EnableCommands();
+    std::vector<analysis::TRespondent> ChosenRecords() const;
+    void RetestBatch(TLoadBatch&& batch);
+    void RetestDone(bool cancelled);
+    void AskExport();
+    void AskPdf();
+    void AskRetestFolder();
+    void SaveGeometry();
+    // Runs a command through the top-level handler.
+    void Run(const std::function<void()>& command);
+
+    TOpenRecord openRecord_;
+    std::string folder_;
+    QString folderName_;
+    TGroupTableModel* model_ = nullptr;
+    TGroupFilterModel* filter_ = nullptr;
+    QTableView* table_ = nullptr;
+    QLineEdit* filterText_ = nullptr;
+    QCheckBox* dateRange_ = nullptr;
+    QDateEdit* dateFrom_ = nullptr;
+    QDateEdit* dateTo_ = nullptr;
+    TGroupCharts* charts_ = nullptr;
+    TStatisticsModel* statistics_ = nullptr;
+    QTableView* statisticsView_ = nullptr;
+    QListWidget* notRead_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QLabel* studyLine_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QTimer* summaryTimer_ = nullptr;
+    QAction* actOpen_ = nullptr;
+    QAction* actSetA_ = nullptr;
+    QAction* actSetB_ = nullptr;
+    QAction* actCompare_ = nullptr;
+    QAction* actRetest_ = nullptr;
+    QAction* actGroupView_ = nullptr;
+    QAction* actExport_ = nullptr;
+    QAction* actPdf_ = nullptr;
+    QAction* actCodesOnly_ = nullptr;
+    std::unique_ptr<TGroupLoader> loader_;
+    std::unique_ptr<TGroupLoader> retestLoader_;
+    std::size_t loadDone_ = 0;
+    std::size_t loadTotal_ = 0;
+
+    analysis::TScoreStatistics shown_;
+    profile::TMeanProfile shownMeans_{};
+    std::vector<analysis::TRespondent> groupA_, groupB_;
+    std::vector<analysis::TRespondent> session1_, session2_;
+    std::string retestFolder_;
+    TView view_ = TView::Group;
+    std::unique_ptr<analysis::TGroupComparisons> compared_;
+    std::unique_ptr<analysis::TPairedComparisons> retested_;
+    analysis::TPairing pairing_;
+    QString retestNote_;
+};
+
+} // namespace app

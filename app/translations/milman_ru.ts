@@ -1,0 +1,322 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: milman [OPTION]... [FILE]
+Show one respondent&apos;s results of V. E. Milman&apos;s motivational-structure
+questionnaire: the general-life and work/study profiles, the emotional
+scores and the record&apos;s text. FILE is a results record (*.Result) to open
+at start.
+
+      --group=DIR  also open the group window on the records in DIR and
+                   its sub-folders
+      --help       display this help and exit
+      --version    output version information and exit
+      --           end the options (for a file name that starts with &apos;-&apos;)
+
+The program speaks the system&apos;s language (LANGUAGE, LC_ALL, LC_MESSAGES,
+LANG): Russian, otherwise English. The questionnaire&apos;s charts and report
+pages are in Russian in every language.
+
+Exit status: 0 when the window is closed, 1 without a display, 2 for wrong
+arguments.
+
+The reports of many records at once, without a window: milman-report.
+</source>
+        <translation>Использование: milman [ПАРАМЕТР]... [ФАЙЛ]
+Показывает результаты одного респондента по опроснику мотивационной структуры
+личности В. Э. Мильмана: профили общежитейской и рабоче-учебной сфер,
+эмоциональные показатели и текст записи. ФАЙЛ — запись результатов
+(*.Result), которая открывается при запуске.
+
+      --group=ПАПКА  открыть также окно группы с записями из ПАПКИ и её
+                     подпапок
+      --help         показать эту справку и выйти
+      --version      показать сведения о версии и выйти
+      --             конец параметров (для имени файла, начинающегося с «-»)
+
+Программа говорит на языке системы (LANGUAGE, LC_ALL, LC_MESSAGES, LANG):
+по-русски, иначе по-английски. Графики опросника и страницы отчёта — на русском
+при любом языке.
+
+Код завершения: 0, когда окно закрыто; 1 без экрана; 2 при неверных
+аргументах.
+
+Отчёты по многим записям сразу, без окна: milman-report.
+</translation>
+    </message>
+    <message>
+        <source>unrecognized option &apos;%1&apos;</source>
+        <translation>неизвестный параметр «%1»</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; requires an argument</source>
+        <translation>параметру «%1» нужно значение</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; doesn&apos;t allow an argument</source>
+        <translation>параметр «%1» не принимает значения</translation>
+    </message>
+    <message>
+        <source>takes one results file, not %1</source>
+        <translation>открывает один файл результатов, а задано %1</translation>
+    </message>
+    <message>
+        <source>Try &apos;milman --help&apos; for more information.</source>
+        <translation>Подробнее: «milman --help».</translation>
+    </message>
+</context>
+<context>
+    <name>app::Application</name>
+    <message>
+        <source>milman: cannot open the display: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)</source>
+        <translation>milman: нет доступа к экрану: графический сеанс не найден (DISPLAY и WAYLAND_DISPLAY не заданы)</translation>
+    </message>
+    <message>
+        <source>Unknown exception</source>
+        <translation>Неизвестная ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>app::Folders</name>
+    <message>
+        <source>Cannot create folder %1: %2</source>
+        <translation>Не удаётся создать папку %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>app::TForm1</name>
+    <message>
+        <source>Open folder</source>
+        <translation>Открыть папку</translation>
+    </message>
+    <message>
+        <source>Saved into %1</source>
+        <translation>Сохранено в %1</translation>
+    </message>
+    <message>
+        <source>Wrote %1</source>
+        <translation>Записан файл %1</translation>
+    </message>
+    <message>
+        <source>Save anyway</source>
+        <translation>Всё равно сохранить</translation>
+    </message>
+    <message>
+        <source>Open a results file (Ctrl+O) or the Sample</source>
+        <translation>Откройте файл результатов (Ctrl+O) или пример</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Пример</translation>
+    </message>
+    <message>
+        <source>Group…</source>
+        <translation>Группа…</translation>
+    </message>
+    <message>
+        <source>Open a group: the folder of its records</source>
+        <translation>Открыть группу: папка с её записями</translation>
+    </message>
+    <message>
+        <source>Line %1 of the text holds characters that Windows-1251 cannot hold: %2. The report would show them as &quot;?&quot;.</source>
+        <translation>В строке %1 текста есть символы, которых нет в кодировке Windows-1251: %2. В отчёте они будут заменены на «?».</translation>
+    </message>
+    <message>
+        <source>%1 = %2 (line %3)</source>
+        <translation>%1 = %2 (строка %3)</translation>
+    </message>
+    <message>
+        <source>Scores outside the charts&apos; range %1–%2 cannot be shown as they are: %3.</source>
+        <translation>Баллы вне диапазона графиков %1–%2 нельзя показать как есть: %3.</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Печать…</translation>
+    </message>
+    <message>
+        <source>PDF…</source>
+        <translation>PDF…</translation>
+    </message>
+    <message>
+        <source>the printer cannot start</source>
+        <translation>принтер не удаётся запустить</translation>
+    </message>
+    <message>
+        <source>Cannot create folder %1: %2</source>
+        <translation>Не удаётся создать папку %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>app::TGroupTableModel</name>
+    <message>
+        <source>Code</source>
+        <translation>Код</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Tested</source>
+        <translation>Дата обследования</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+</context>
+<context>
+    <name>app::TGroupWindow</name>
+    <message>
+        <source>Set groups A and B first: each needs at least one record</source>
+        <translation>Сначала задайте группы A и B: в каждой должна быть хотя бы одна запись</translation>
+    </message>
+    <message>
+        <source>A: %1 records, B: %2 records</source>
+        <translation>A: записей — %1, B: записей — %2</translation>
+    </message>
+    <message>
+        <source>Retest with %1: %2 pairs by code, %3 records unpaired, %4 codes duplicated</source>
+        <translation>Повторное обследование (%1): пар по коду — %2, записей без пары — %3, повторяющихся кодов — %4</translation>
+    </message>
+    <message>
+        <source>Wrote %1</source>
+        <translation>Записан файл %1</translation>
+    </message>
+    <message>
+        <source>Group: %1 — n = %2</source>
+        <translation>Группа: %1 — n = %2</translation>
+    </message>
+    <message>
+        <source>CSV table (*.csv)</source>
+        <translation>Таблица CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Книга Excel (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>SPSS data file (*.sav)</source>
+        <translation>Файл данных SPSS (*.sav)</translation>
+    </message>
+    <message>
+        <source>Export the rows shown</source>
+        <translation>Экспорт показанных строк</translation>
+    </message>
+    <message>
+        <source>Write the page as PDF</source>
+        <translation>Сохранить страницу в PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Retest: the folder of the second session</source>
+        <translation>Повторное обследование: папка второго обследования</translation>
+    </message>
+    <message>
+        <source>Group</source>
+        <translation>Группа</translation>
+    </message>
+    <message>
+        <source>Folder…</source>
+        <translation>Папка…</translation>
+    </message>
+    <message>
+        <source>Open a group: the folder of its records</source>
+        <translation>Открыть группу: папка с её записями</translation>
+    </message>
+    <message>
+        <source>Set as A</source>
+        <translation>Сделать группой A</translation>
+    </message>
+    <message>
+        <source>Set as B</source>
+        <translation>Сделать группой B</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Сравнить</translation>
+    </message>
+    <message>
+        <source>Retest…</source>
+        <translation>Повторное…</translation>
+    </message>
+    <message>
+        <source>Group figures</source>
+        <translation>Показатели группы</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>Экспорт…</translation>
+    </message>
+    <message>
+        <source>PDF…</source>
+        <translation>PDF…</translation>
+    </message>
+    <message>
+        <source>Without names</source>
+        <translation>Без имён</translation>
+    </message>
+    <message>
+        <source>Exports leave out names and file paths: the code stays</source>
+        <translation>Экспорт без имён и путей к файлам: остаётся только код</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
+    <message>
+        <source>Filter by code, name or file</source>
+        <translation>Фильтр по коду, имени или файлу</translation>
+    </message>
+    <message>
+        <source>Tested from</source>
+        <translation>Дата обследования с</translation>
+    </message>
+    <message>
+        <source> to </source>
+        <translation> по </translation>
+    </message>
+    <message>
+        <source>Figures</source>
+        <translation>Показатели</translation>
+    </message>
+    <message>
+        <source>Not read</source>
+        <translation>Не прочитаны</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Not read (%1)</source>
+        <translation>Не прочитаны (%1)</translation>
+    </message>
+    <message>
+        <source>Reading cancelled: %1 of %2 records tried</source>
+        <translation>Чтение прервано: просмотрено записей — %1 из %2</translation>
+    </message>
+    <message>
+        <source>Group: %1 — reading %2 of %3</source>
+        <translation>Группа: %1 — чтение %2 из %3</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+</context>
+</TS>

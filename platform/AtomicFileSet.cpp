@@ -1,0 +1,543 @@
+#include "platform/AtomicFileSet.h"
+
+#include "platform/Descriptor.h"
+#include "platform/Exceptions.h"
+#include "platform/InterruptCleanup.h"
+#include "platform/SetJournal.h"
+#include "platform/WriteSeams.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+void AtStep(seams::TStep step, const std::string& path) {
+    if (seams::TWriteSeams* hooks = seams::Installed()) {
+        hooks->AtStep(step, path);
+    }
+}
+
+[[noreturn]] void FailCreate(const std::string& path, int error) {
+    throw EFCreateError(path, SystemErrorText(error));
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The longest file name the folder allows.
+std::size_t NameLimit(const std::string& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// At most `limit` bytes of a UTF-8 name, never ending inside a character.
+std::string TruncateName(const std::string& name, std::size_t limit) {
+    if (name.size() <= limit) {
+        return name;
+    }
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return name.substr(0, end);
+}
+
+// Follows symbolic links from path to the name that is no link (which need
+// not exist), leaving that name's lstat() in `info`, or its errno in
+// `missing` (0 when it exists). Fails with ELOOP in errno after as many links
+// as the system follows.
+bool ResolveLinks(const std::string& path, std::string& resolved, struct stat& info, int& missing) {
+    resolved = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        missing = ::lstat(resolved.c_str(), &info) == 0 ? 0 : errno;
+        if (missing != 0 || !S_ISLNK(info.st_mode)) {
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(resolved.c_str(), link.data(), link.size());
+        if (n < 0) {
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        if (!link.empty() && link.front() == '/') {
+            resolved = link;
+        } else {
+            resolved = FolderOf(resolved).append(link);
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Six letters or digits that no other thread or process can foresee.
+std::string RandomSuffix() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator(std::random_device{}());
+    std::uint64_t bits = generator();
+    std::string suffix(6, ' ');
+    for (char& c : suffix) {
+        c = kLetters[bits % (sizeof kLetters - 1)];
+        bits /= sizeof kLetters - 1;
+    }
+    return suffix;
+}
+
+// Creates "." + name + "." + six random characters in `folder` and returns its
+// descriptor, the name in `temporary`; -1 with errno when it cannot. The file
+// is made as a plain create with `mode` makes it (less the umask, or as the
+// folder's default ACL says), and never opens a file that exists. A name too
+// long for the folder is shortened to fit.
+//
+// The journal names each name before the file is made, and drops the name
+// again when it could not be made: a process killed at any moment leaves no
+// temporary that its journal does not name.
+int CreateTemporary(const std::string& folder, const std::string& name, mode_t mode,
+                    TSetJournal& journal, const std::string& target, std::string& temporary) {
+    std::string stem = name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder;
+        temporary.append(".").append(stem).append(".").append(RandomSuffix());
+        if (!journal.AddFile(temporary, target)) {
+            return -1;
+        }
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            return fd;
+        }
+        const int error = errno;
+        if (!journal.CancelFile()) {
+            return -1;
+        }
+        if (error == ENAMETOOLONG && stem.size() == name.size()) {
+            const std::size_t limit = NameLimit(folder);
+            stem = TruncateName(name, limit > 8 ? limit - 8 : 0);
+            if (stem.size() < name.size()) {
+                continue;
+            }
+        }
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes through a file descriptor with a buffer, so that many small writes
+// cost few system calls. Every failure names the target.
+class TDescriptorStream : public TStream {
+public:
+    TDescriptorStream(int fd, std::string target) : fd_(fd), target_(std::move(target)) {
+        buffer_.reserve(kBufferSize);
+    }
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        Flush();
+        return ReadFully(fd_, buffer, count, [this](int error) { Fail(error); });
+    }
+
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        if (buffer_.size() + count > kBufferSize) {
+            Flush();
+        }
+        if (count >= kBufferSize) {
+            WriteOut(bytes, count);
+        } else {
+            buffer_.insert(buffer_.end(), bytes, bytes + count);
+        }
+        return count;
+    }
+
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
+        Flush();
+        const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
+                           : origin == SeekOrigin::Current ? SEEK_CUR
+                                                           : SEEK_END;
+        const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
+        if (result < 0) {
+            Fail(errno);
+        }
+        return result;
+    }
+
+    void SetSize(std::int64_t size) override {
+        Flush();
+        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+            Fail(errno);
+        }
+    }
+
+    void Flush() {
+        if (!buffer_.empty()) {
+            WriteOut(buffer_.data(), buffer_.size());
+            buffer_.clear();
+        }
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+
+    void WriteOut(const std::uint8_t* bytes, std::size_t count) {
+        std::size_t done = 0;
+        while (done < count) {
+            if (seams::TWriteSeams* hooks = seams::Installed()) {
+                int error = 0;
+                if (hooks->FailWrite(error)) {
+                    Fail(error);
+                }
+            }
+            const ssize_t n = ::write(fd_, bytes + done, count - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                Fail(errno);
+            }
+            if (n == 0) {
+                Fail(EIO);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    [[noreturn]] void Fail(int error) const { FailCreate(target_, error); }
+
+    int fd_;
+    std::string target_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Writes straight into a device or FIFO, as cp does: such a target has no
+// content to keep and must not be replaced by a regular file.
+void WriteDirectly(const std::string& path, const std::string& resolved, bool fifo,
+                   const std::function<void(TStream&)>& write) {
+    // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+    // freezing the program until one appears.
+    const TDescriptor fd(::open(resolved.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        FailCreate(path, errno);
+    }
+    if (fifo) {
+        const int flags = ::fcntl(fd.Get(), F_GETFL);
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    }
+    TDescriptorStream stream(fd.Get(), path);
+    write(stream);
+    stream.Flush();
+}
+
+// Finishes the units that dead processes left in the folder, before this
+// process writes its own there: at a program's first write into the folder,
+// and again when it writes there later. A batch that writes thousands of units
+// into one folder reads the folder at most once a second.
+void RecoverFolder(const std::string& folder) {
+    struct TScan {
+        std::chrono::steady_clock::time_point Time;
+        pid_t Process = 0; // a forked child is another process, its own first write
+    };
+    static std::mutex mutex;
+    static std::map<std::string, TScan> scanned;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const TScan now{std::chrono::steady_clock::now(), ::getpid()};
+    const auto [last, first] = scanned.try_emplace(folder, now);
+    if (first || last->second.Process != now.Process ||
+        now.Time - last->second.Time >= std::chrono::seconds(1)) {
+        last->second = now;
+        RecoverInterruptedSets(folder);
+    }
+}
+
+// Whether the file at `path` may be replaced by its user: a file that they may
+// not write is kept, as cp and Qt's safe save do.
+bool IsReadOnly(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+} // namespace
+
+struct TAtomicFileSet::TPending {
+    std::string Target;    // as the caller named it: the name in messages
+    std::string Resolved;  // the name that is replaced, symlinks followed
+    std::string Temporary; // empty once renamed or removed
+    dev_t Device = 0;      // the temporary file's identity, checked before renaming
+    ino_t Inode = 0;
+    std::int64_t Size = 0;
+    TDescriptor Fd; // open from writing until the set is sealed
+    TRemovableTemporary Cleanup;
+};
+
+struct TAtomicFileSet::TState {
+    std::vector<TPending> Pending;
+    TSetJournal Journal;
+    TRemovableTemporary JournalCleanup;
+};
+
+TAtomicFileSet::TAtomicFileSet() : state_(std::make_unique<TState>()) {
+    ArmInterruptCleanup();
+}
+
+TAtomicFileSet::~TAtomicFileSet() {
+    for (TPending& pending : state_->Pending) {
+        pending.Fd.Reset();
+        if (!pending.Temporary.empty()) {
+            ::unlink(pending.Temporary.c_str());
+        }
+    }
+    // Gone once its temporaries are: a journal left alone would name none.
+    state_->Journal.Remove();
+}
+
+void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStream&)>& write) {
+    std::string resolved;
+    struct stat existing {};
+    int missing = 0;
+    if (!ResolveLinks(path, resolved, existing, missing)) {
+        FailCreate(path, errno);
+    }
+    if (missing == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            FailCreate(path, EISDIR);
+        }
+        if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
+            WriteDirectly(path, resolved, S_ISFIFO(existing.st_mode), write);
+            return;
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            throw EFCreateError(path, "not a regular file");
+        }
+        if (IsReadOnly(resolved)) {
+            throw EStreamError(FormatMessage(SReplaceReadOnlyError, {path}));
+        }
+    } else if (missing != ENOENT) {
+        FailCreate(path, missing);
+    }
+    const bool replacing = missing == 0;
+    const std::string folder = FolderOf(resolved);
+    RecoverFolder(folder);
+
+    TState& state = *state_;
+    if (!state.Journal.IsOpen()) {
+        const TTemporaryCreation creation;
+        if (!state.Journal.Open(folder)) {
+            FailCreate(path, errno);
+        }
+        state.JournalCleanup = TRemovableTemporary(state.Journal.Path());
+    }
+
+    TPending& added = state.Pending.emplace_back();
+    added.Target = path;
+    added.Resolved = resolved;
+    {
+        const TTemporaryCreation creation;
+        // A replacement is never readable by more than its target while it
+        // is written.
+        const mode_t createMode = replacing ? existing.st_mode & 0666 : 0666;
+        added.Fd.Reset(CreateTemporary(folder, NameOf(resolved), createMode, state.Journal,
+                                       resolved, added.Temporary));
+        if (!added.Fd.IsOpen()) {
+            const int error = errno;
+            added.Temporary.clear();
+            FailCreate(path, error);
+        }
+        added.Cleanup = TRemovableTemporary(added.Temporary);
+    }
+    AtStep(seams::TStep::TemporaryCreated, added.Temporary);
+
+    const int fd = added.Fd.Get();
+    struct stat created {};
+    if (::fstat(fd, &created) != 0) {
+        FailCreate(path, errno);
+    }
+    added.Device = created.st_dev;
+    added.Inode = created.st_ino;
+    // A replacement keeps the permissions of the file it replaces (less
+    // set-user and set-group), and when root writes someone else's file, its
+    // owner too.
+    if (replacing) {
+        const mode_t mode = existing.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+        if ((created.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
+            FailCreate(path, errno);
+        }
+        if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) &&
+            ::geteuid() == 0) {
+            (void)::fchown(fd, existing.st_uid, existing.st_gid);
+        }
+    }
+    TDescriptorStream stream(fd, path);
+    write(stream);
+    stream.Flush();
+}
+
+void TAtomicFileSet::Seal(std::optional<dev_t> synced) {
+    TState& state = *state_;
+    std::vector<std::int64_t> sizes;
+    for (TPending& pending : state.Pending) {
+        const int fd = pending.Fd.Get();
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            FailCreate(pending.Target, errno);
+        }
+        sizes.push_back(info.st_size);
+        const bool fileSynced = pending.Device == synced || ::fsync(fd) == 0;
+        const int error = errno;
+        if (pending.Fd.Close() != 0 || !fileSynced) {
+            FailCreate(pending.Target, fileSynced ? errno : error);
+        }
+    }
+    // The temporary names must still be the files written: in a folder that
+    // others can write, someone may have put something else in their place.
+    for (const TPending& pending : state.Pending) {
+        struct stat info {};
+        if (::lstat(pending.Temporary.c_str(), &info) != 0) {
+            FailCreate(pending.Target, errno);
+        }
+        if (info.st_dev != pending.Device || info.st_ino != pending.Inode) {
+            throw EFCreateError(pending.Target, "the temporary file " + pending.Temporary +
+                                                    " was replaced by another file");
+        }
+    }
+    // One file goes into place by one rename, which no interruption splits:
+    // its journal needs no seal, and serves only to remove the temporary
+    // that a dead process leaves.
+    if (!state.Journal.IsOpen() || state.Pending.size() == 1) {
+        return;
+    }
+    if (!state.Journal.Seal(sizes) || (!synced && !state.Journal.Sync())) {
+        FailCreate(state.Pending.front().Target, errno);
+    }
+    AtStep(seams::TStep::Sealed, state.Journal.Path());
+}
+
+void TAtomicFileSet::Rename(std::set<std::string>& folders) {
+    // A terminating signal waits until the unit is wholly in place.
+    const TInterruptHold hold;
+    for (TPending& pending : state_->Pending) {
+        if (::rename(pending.Temporary.c_str(), pending.Resolved.c_str()) != 0) {
+            FailCreate(pending.Target, errno);
+        }
+        pending.Temporary.clear();
+        pending.Cleanup.Release();
+        folders.insert(FolderOf(pending.Resolved));
+        AtStep(seams::TStep::Renamed, pending.Target);
+    }
+}
+
+void TAtomicFileSet::Finish() {
+    TState& state = *state_;
+    const std::string journal = state.Journal.Path();
+    state.Journal.Remove();
+    state.JournalCleanup.Release();
+    state.Pending.clear();
+    AtStep(seams::TStep::Committed, journal);
+}
+
+void TAtomicFileSet::Commit() {
+    Seal(std::nullopt);
+    std::set<std::string> folders;
+    Rename(folders);
+    SyncFolders(folders);
+    Finish();
+}
+
+void CommitSets(std::span<TAtomicFileSet* const> sets, const std::string& folder,
+                const std::function<void(std::size_t, const std::exception&)>& failed) {
+    std::optional<dev_t> synced;
+    try {
+        synced = SyncFileSystem(folder);
+    } catch (const std::exception&) {
+        // Each file is then synced alone, and a fault shows at its unit.
+    }
+    std::vector<bool> ok(sets.size(), true);
+    const auto each = [&](const auto& step) {
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            if (!ok[i]) {
+                continue;
+            }
+            try {
+                step(*sets[i]);
+            } catch (const std::exception& e) {
+                ok[i] = false;
+                failed(i, e);
+            }
+        }
+    };
+    each([&](TAtomicFileSet& set) { set.Seal(synced); });
+    if (synced) {
+        try {
+            SyncFileSystem(folder); // the journals, sealed
+        } catch (const std::exception&) {
+            each([](TAtomicFileSet& set) {
+                if (set.state_->Journal.IsOpen() && !set.state_->Journal.Sync()) {
+                    FailCreate(set.state_->Pending.front().Target, errno);
+                }
+            });
+        }
+    }
+    std::set<std::string> folders;
+    each([&](TAtomicFileSet& set) { set.Rename(folders); });
+    SyncFolders(folders);
+    each([](TAtomicFileSet& set) { set.Finish(); });
+}
+
+dev_t SyncFileSystem(const std::string& folder) {
+    const TDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!directory.IsOpen() || ::fstat(directory.Get(), &info) != 0 ||
+        ::syncfs(directory.Get()) != 0) {
+        FailCreate(folder, errno);
+    }
+    return info.st_dev;
+}
+
+void SyncFolders(const std::set<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        const TDescriptor directory(
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.IsOpen()) {
+            ::fsync(directory.Get());
+        }
+    }
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {
+    TAtomicFileSet set;
+    set.Add(path, write);
+    set.Commit();
+}
+
+namespace seams {
+namespace {
+std::atomic<TWriteSeams*> installed{nullptr};
+} // namespace
+
+TWriteSeams* Installed() {
+    return installed.load(std::memory_order_acquire);
+}
+void Install(TWriteSeams* seams) {
+    installed.store(seams, std::memory_order_release);
+}
+
+} // namespace seams
+
+} // namespace platform

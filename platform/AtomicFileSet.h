@@ -1,0 +1,92 @@
+// Several files written as one unit: none replaces its target unless all of
+// them are whole, and the unit goes into place wholly or not at all, whatever
+// interrupts the program.
+#pragma once
+
+#include "platform/Streams.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+// Add() writes a file's content to a new temporary file beside its target,
+// through the descriptor that created it; the target is not touched. Commit()
+// then gets every temporary's data on disk and renames each over its target.
+// A set that is destroyed before Commit() has completed removes its
+// temporaries, so a failure anywhere before the renames leaves every earlier
+// target whole.
+//
+// Interruptions: SIGINT, SIGTERM and SIGHUP remove the temporaries, and wait
+// while the renames run (the set arms this on first use). For SIGKILL and
+// power loss the set keeps a journal beside its files (SetJournal.h); the
+// first set written into a folder by a process finishes what a dead one left
+// there.
+//
+// The new file takes the permission bits of the file it replaces, else
+// those a plain create gives (0666 less the umask, or as the folder's default
+// ACL says). A target that its user may not write is refused ("Cannot replace
+// file <target>: it is read-only"). A symlinked target has the file that the
+// link finally points to replaced; the link stays. A target that is a device
+// or a FIFO is written directly (a FIFO only while a reader has it open); a
+// folder, a socket or a dangling chain of links longer than the system allows
+// is refused. Temporary names stay within the folder's name limit whatever
+// the target's length.
+//
+// Every other failure is EFCreateError "Cannot create file <target>: <reason>".
+class TAtomicFileSet {
+public:
+    TAtomicFileSet();
+    TAtomicFileSet(const TAtomicFileSet&) = delete;
+    TAtomicFileSet& operator=(const TAtomicFileSet&) = delete;
+    ~TAtomicFileSet();
+
+    void Add(const std::string& path, const std::function<void(TStream&)>& write);
+    // Puts every file in place, each file's data on disk first, and syncs the
+    // folders whose entries changed.
+    void Commit();
+
+private:
+    friend void CommitSets(std::span<TAtomicFileSet* const> sets, const std::string& folder,
+                           const std::function<void(std::size_t, const std::exception&)>& failed);
+    struct TPending;
+    struct TState;
+    // Every temporary's data on disk (unless the file system `synced` has
+    // been synced whole since), checked, and the journal sealed; the journal
+    // itself is synced unless `synced` is given, in which case the caller
+    // syncs the file system again before Rename.
+    void Seal(std::optional<dev_t> synced);
+    void Rename(std::set<std::string>& folders);
+    void Finish();
+    std::unique_ptr<TState> state_;
+};
+
+// Commits many sets with two syncs of the file system that holds `folder`
+// instead of several syncs per file: one takes every temporary to disk, the
+// next every journal; then each set's renames, one sync of the folders
+// renamed into, and the journals go. A set that fails calls failed(index,
+// error) and the others go on.
+void CommitSets(std::span<TAtomicFileSet* const> sets, const std::string& folder,
+                const std::function<void(std::size_t, const std::exception&)>& failed);
+
+// The device of the file system holding `folder`, synced whole: everything
+// written to it so far is on disk. Fails with EFCreateError naming the folder.
+dev_t SyncFileSystem(const std::string& folder);
+
+// Makes the renames in each folder durable. Failures are ignored: the files
+// themselves are whole on disk already, and some file systems cannot sync a
+// folder.
+void SyncFolders(const std::set<std::string>& folders);
+
+// One file through TAtomicFileSet: written to a temporary file in the target's
+// folder, renamed over the target only when write() has returned and the data
+// is on disk. On any failure an earlier target stays intact.
+void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write);
+
+} // namespace platform

@@ -1,0 +1,204 @@
+// The group table as the views see it: a well-behaved item model, and the rows
+// shown after filtering and sorting equal to a plain computation.
+#include "app/GroupLoader.h"
+#include "app/GroupModel.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ToolSupport.h"
+
+#include <QAbstractItemModelTester>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+analysis::TRespondent Respondent(int i, std::mt19937& random) {
+    static const char* const names[] = {"Иванов", "петрова", "Сидоров", "ПЕТРОВ", ""};
+    analysis::TRespondent r;
+    r.File = "/data/group/" + std::string(i % 3 == 0 ? "sub/" : "") + "r" + std::to_string(i) +
+             ".Result";
+    r.Id.Code = std::to_string(100 + (i * 37) % 50); // some codes twice
+    r.Id.Name = names[i % 5];
+    // Every fifth record has no date (a line 1 of another shape).
+    if (i % 5 != 4) {
+        r.Id.Tested = "2024-" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(1 + i % 12) +
+                      "-15 10:00:00";
+    }
+    r.Profile = toolsupport::RandomProfile(random);
+    return r;
+}
+
+std::vector<analysis::TRespondent> Respondents(int count) {
+    std::mt19937 random(7);
+    std::vector<analysis::TRespondent> records;
+    records.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        records.push_back(Respondent(i, random));
+    }
+    return records;
+}
+
+TEST(GroupTableModel, PassesTheItemModelTesterThroughAppendsAndResets) {
+    app::TGroupTableModel model;
+    app::TGroupFilterModel filter(&model);
+    QAbstractItemModelTester sourceTester(&model,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester filterTester(&filter,
+                                          QAbstractItemModelTester::FailureReportingMode::Fatal);
+    filter.sort(app::gcFirstScore + 3, Qt::DescendingOrder);
+    model.Reset("/data/group");
+    const std::vector<analysis::TRespondent> records = Respondents(60);
+    model.Append({records.begin(), records.begin() + 25});
+    filter.SetText(QStringLiteral("петров"));
+    model.Append({records.begin() + 25, records.end()});
+    filter.SetDateRange(QDate(2024, 3, 1), {});
+    model.Append({});
+    EXPECT_EQ(model.rowCount(), 60);
+    EXPECT_EQ(model.columnCount(), 36);
+    EXPECT_EQ(model.data(model.index(3, app::gcFile)).toString(), QStringLiteral("sub/r3.Result"));
+    EXPECT_EQ(model.headerData(app::gcFirstScore, Qt::Horizontal).toString(),
+              QStringLiteral("Ож ид. П"));
+    model.Reset("/elsewhere");
+    EXPECT_EQ(filter.rowCount(), 0);
+}
+
+// What the filter and the sort should give, computed plainly from the records.
+struct TCase {
+    const char* What;
+    QString Text;
+    QDate From, To;
+    int Column; // -1: the order read
+    Qt::SortOrder Order;
+};
+
+std::vector<int> Expected(const std::vector<analysis::TRespondent>& records, const TCase& c) {
+    std::vector<int> rows;
+    const std::string text = c.Text.toCaseFolded().toStdString();
+    for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+        const analysis::TRespondent& r = records[static_cast<std::size_t>(i)];
+        const std::string haystack =
+            QString::fromStdString(r.Id.Code + "\n" + r.Id.Name + "\n" + r.File)
+                .toCaseFolded()
+                .toStdString();
+        if (!text.empty() && haystack.find(text) == std::string::npos) {
+            continue;
+        }
+        const QDate date =
+            QDate::fromString(QString::fromStdString(r.Id.Tested.substr(0, 10)), Qt::ISODate);
+        if ((!c.From.isNull() || !c.To.isNull()) &&
+            (!date.isValid() || (!c.From.isNull() && date < c.From) ||
+             (!c.To.isNull() && date > c.To))) {
+            continue;
+        }
+        rows.push_back(i);
+    }
+    // Sorted stably in either direction: equal rows keep the order read.
+    const auto before = [&](int a, int b) {
+        const analysis::TRespondent& x = records[static_cast<std::size_t>(a)];
+        const analysis::TRespondent& y = records[static_cast<std::size_t>(b)];
+        if (c.Column >= app::gcFirstScore) {
+            const auto score = static_cast<std::size_t>(c.Column - app::gcFirstScore);
+            return x.Profile[score] < y.Profile[score];
+        }
+        return c.Column == app::gcCode ? x.Id.Code < y.Id.Code : x.Id.Tested < y.Id.Tested;
+    };
+    if (c.Column >= 0) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return c.Order == Qt::AscendingOrder ? before(a, b) : before(b, a);
+        });
+    }
+    return rows;
+}
+
+TEST(GroupFilterModel, ShowsTheRowsAPlainComputationGives) {
+    const std::vector<analysis::TRespondent> records = Respondents(120);
+    const TCase cases[] = {
+        {"everything in the order read", {}, {}, {}, -1, Qt::AscendingOrder},
+        {"a name in another case", QStringLiteral("ПЕТРОВ"), {}, {}, -1, Qt::AscendingOrder},
+        {"a code", QStringLiteral("137"), {}, {}, -1, Qt::AscendingOrder},
+        {"a folder of the file", QStringLiteral("sub/"), {}, {}, -1, Qt::AscendingOrder},
+        {"nothing matches", QStringLiteral("zzz"), {}, {}, -1, Qt::AscendingOrder},
+        {"dates from March", {}, QDate(2024, 3, 1), {}, -1, Qt::AscendingOrder},
+        {"dates up to June", {}, {}, QDate(2024, 6, 15), -1, Qt::AscendingOrder},
+        {"one month", {}, QDate(2024, 5, 1), QDate(2024, 5, 31), -1, Qt::AscendingOrder},
+        {"by a score", {}, {}, {}, app::gcFirstScore + 5, Qt::AscendingOrder},
+        {"by a score, descending", {}, {}, {}, app::gcFirstScore + 12, Qt::DescendingOrder},
+        {"by the last score, filtered",
+         QStringLiteral("сидоров"),
+         {},
+         {},
+         app::gcFirstScore + 31,
+         Qt::AscendingOrder},
+        {"by code", {}, {}, {}, app::gcCode, Qt::AscendingOrder},
+        {"by test date, dates filtered",
+         {},
+         QDate(2024, 2, 1),
+         {},
+         app::gcTested,
+         Qt::AscendingOrder},
+    };
+    for (const TCase& c : cases) {
+        app::TGroupTableModel model;
+        app::TGroupFilterModel filter(&model);
+        model.Reset("/data/group");
+        model.Append(records);
+        filter.SetText(c.Text);
+        filter.SetDateRange(c.From, c.To);
+        filter.sort(c.Column, c.Order);
+        EXPECT_EQ(filter.ShownRows(), Expected(records, c)) << c.What;
+    }
+}
+
+// Reading a folder: every record in it and below in name order, each failure
+// as one line naming the file, batches that add up, and a cancel that stops.
+TEST(ReadGroupFolder, DeliversEveryRecordAndEachFailureOnce) {
+    const testsupport::TTempFolder temporary;
+    const fs::path& folder = temporary.Path();
+    std::mt19937 random(3);
+    for (int i = 0; i < 12; ++i) {
+        const std::string code = std::to_string(500 + i);
+        toolsupport::WriteAll(folder / (i % 2 ? "b" : "a") / ("r" + code + ".result"),
+                              toolsupport::RecordText("Код: " + code +
+                                                          "  Имя: X  Дата ПФО: "
+                                                          "01.02.2024 10:00:00",
+                                                      toolsupport::RandomProfile(random)));
+    }
+    toolsupport::WriteAll(folder / "bad.Result", "short\r\n");
+    toolsupport::WriteAll(folder / "readme.txt", "not a record");
+
+    std::vector<app::TLoadBatch> batches;
+    const std::atomic<bool> keepGoing{false};
+    app::ReadGroupFolder(folder.string(), keepGoing, std::chrono::milliseconds(0),
+                         [&](app::TLoadBatch&& b) { batches.push_back(std::move(b)); });
+    std::vector<std::string> codes;
+    std::vector<app::TLoadFailure> failures;
+    for (const app::TLoadBatch& b : batches) {
+        EXPECT_EQ(b.Total, 13U);
+        for (const auto& r : b.Records) {
+            codes.push_back(r.Id.Code);
+        }
+        failures.insert(failures.end(), b.Failures.begin(), b.Failures.end());
+    }
+    EXPECT_EQ(batches.back().Done, 13U);
+    ASSERT_EQ(codes.size(), 12U);
+    EXPECT_EQ(codes.front(), "500"); // a/ before b/ before bad.Result
+    ASSERT_EQ(failures.size(), 1U);
+    EXPECT_EQ(failures[0].File, (folder / "bad.Result").string());
+    EXPECT_EQ(failures[0].Message.find(failures[0].File), std::string::npos)
+        << "the message repeats the file: " << failures[0].Message;
+
+    std::atomic<bool> cancel{false};
+    std::size_t delivered = 0;
+    app::ReadGroupFolder(folder.string(), cancel, std::chrono::milliseconds(0),
+                         [&](app::TLoadBatch&& b) {
+                             delivered = b.Done;
+                             cancel = true;
+                         });
+    EXPECT_EQ(delivered, 1U);
+}
+
+} // namespace

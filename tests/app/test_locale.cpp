@@ -1,0 +1,173 @@
+// The window in the user's language, chosen by the system locale as the
+// program chooses it: CTest runs the Russian cases with LANG or LANGUAGE
+// naming Russian, the English ones with neither. The program's additions
+// follow the language; the texts the program has always had (caption, Open,
+// Save, О программе, the About box) stay as they are; Qt's own buttons
+// follow the language through Qt's translations.
+#include "app/About.h"
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/MainForm.h"
+#include "app/Translations.h"
+#include "platform/TextEncoding.h"
+#include "record/Record.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+
+// A text as text in a failure's message.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Every text a user sees of the window that does not change with the record.
+struct TWindowTexts {
+    QString Caption;
+    QString Open;
+    QString Save;
+    QString Print;
+    QString Pdf;
+    QString Sample;
+    QString About;
+    QString Hint;
+};
+
+TWindowTexts TextsOf(const app::TForm1& form) {
+    const auto* hint = form.findChild<QLabel*>("Hint");
+    return {form.windowTitle(),   form.mmOpen->text(),
+            form.mmSave->text(),  form.mmPrint->text(),
+            form.mmPdf->text(),   form.mmSample->text(),
+            form.mmAbout->text(), hint == nullptr ? QString() : hint->text()};
+}
+
+void ExpectTexts(const TWindowTexts& shown, const TWindowTexts& expected) {
+    EXPECT_EQ(shown.Caption, expected.Caption);
+    EXPECT_EQ(shown.Open, expected.Open);
+    EXPECT_EQ(shown.Save, expected.Save);
+    EXPECT_EQ(shown.Print, expected.Print);
+    EXPECT_EQ(shown.Pdf, expected.Pdf);
+    EXPECT_EQ(shown.Sample, expected.Sample);
+    EXPECT_EQ(shown.About, expected.About);
+    EXPECT_EQ(shown.Hint, expected.Hint);
+}
+
+// The messages the window gives on opening a record with a score off the
+// charts and on saving text that Windows-1251 lacks.
+QStringList MessagesOf(app::TForm1& form) {
+    const testsupport::TTempFolder folder;
+    record::TRecordLines lines = record::SampleRecord();
+    lines[8] = platform::Utf8ToCp1251(" П    99     6     8     7");
+    const auto path = folder.Path() / "wide.Result";
+    std::ofstream(path, std::ios::binary) << record::JoinRecordText(lines);
+    QStringList told;
+    form.SetDialogs({[&told](const QString& text) {
+                         told << text;
+                         return false; // not saved
+                     },
+                     [&told](const QString& text) { told << text; }});
+    form.OpenRecordPath(path.string());
+    form.meInter->setPlainText(QStringLiteral("☺"));
+    form.Save();
+    return told;
+}
+
+// The label of the Cancel button of a message box: Qt's own text.
+QString CancelButtonText() {
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Cancel);
+    return box.button(QMessageBox::Cancel)->text();
+}
+
+// The About box's labels in their order on the box.
+QStringList AboutTexts() {
+    const app::TAboutBox box;
+    QStringList texts{box.windowTitle(), box.OKButton->text()};
+    for (const QLabel* label : box.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+const QString kCaption = QStringLiteral("KELTA - Анкета Мильмана");
+
+TEST(Russian, TheProgramsAdditionsAreRussianItsOwnTextsStay) {
+    ASSERT_EQ(app::ChosenLanguage(QLocale::system().uiLanguages(), app::ShippedLanguages()), "ru")
+        << "run with LANG or LANGUAGE naming Russian";
+    app::TForm1 form;
+    ExpectTexts(TextsOf(form),
+                {kCaption, "Open", "Save", QStringLiteral("Печать…"), QStringLiteral("PDF…"),
+                 QStringLiteral("Пример"), QStringLiteral("О программе"),
+                 QStringLiteral("Откройте файл результатов (Ctrl+O) или пример")});
+
+    const QStringList told = MessagesOf(form);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("Баллы вне диапазона графиков 0–13 нельзя показать как "
+                                      "есть: П Ож-Ид = 99 (строка 9)."));
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("В строке 1 текста есть символы")))
+        << told[1].toStdString();
+
+    form.ShowSavedIn(QStringLiteral("/tmp/Results/"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Сохранено в /tmp/Results   Открыть папку"));
+
+    EXPECT_TRUE(app::HelpText().startsWith(QStringLiteral("Использование: milman")));
+    EXPECT_EQ(app::VersionText(), "milman (Milman) " MILMAN_VERSION "\n");
+}
+
+TEST(Russian, TheAboutBoxIsTheSameInEveryLanguage) {
+    EXPECT_EQ(AboutTexts(), (QStringList{QStringLiteral("О программе"), "OK", "Vilcor", "",
+                                         QStringLiteral("Опросник В.Э. Мильмана для\nдиагностики "
+                                                        "мотивационной\nструктуры личности"),
+                                         " Version 6.01", "Free software for psychologists",
+                                         "Contact points are: ", "WWW: www.vilcor.example",
+                                         "E-Mail: info@vilcor.example"}));
+}
+
+TEST(Russian, QtsOwnButtonsFollowTheLanguage) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                       QStringLiteral("/qtbase_ru.qm"))) {
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    }
+    EXPECT_EQ(CancelButtonText(), QStringLiteral("Отмена"));
+}
+
+TEST(English, TheSourceTextsShow) {
+    ASSERT_EQ(app::ChosenLanguage(QLocale::system().uiLanguages(), app::ShippedLanguages()), "")
+        << "run with neither LANG nor LANGUAGE naming a translated language";
+    app::TForm1 form;
+    ExpectTexts(TextsOf(form), {kCaption, "Open", "Save", QStringLiteral("Print…"),
+                                QStringLiteral("PDF…"), "Sample", QStringLiteral("О программе"),
+                                "Open a results file (Ctrl+O) or the Sample"});
+    const QStringList told = MessagesOf(form);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("Scores outside the charts' range 0–13 cannot be shown as "
+                                      "they are: П Ож-Ид = 99 (line 9)."));
+    EXPECT_TRUE(told[1].startsWith("Line 1 of the text holds characters")) << told[1].toStdString();
+    EXPECT_EQ(CancelButtonText(), "Cancel");
+    EXPECT_TRUE(app::HelpText().startsWith("Usage: milman"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // As the program starts: the translations before any window.
+    app::TApplication application(argc, argv);
+    app::InstallTranslations(application);
+    return RUN_ALL_TESTS();
+}
