@@ -319,6 +319,43 @@ void EffectSize(const TMoments& a, const TMoments& b, TGroupComparison& result,
     }
 }
 
+// The Wilcoxon signed-rank test of the paired differences; the zero
+// differences drop out before ranking.
+void WilcoxonSignedRankTest(std::span<const double> diff, TPairedComparison& result,
+                            std::vector<std::string>& reasons) {
+    std::vector<double> magnitude;
+    std::vector<bool> positive;
+    magnitude.reserve(diff.size());
+    positive.reserve(diff.size());
+    for (const double d : diff) {
+        if (d != 0.0) {
+            magnitude.push_back(std::abs(d));
+            positive.push_back(d > 0.0);
+        }
+    }
+    const TRanks ranks = MidRanks(magnitude);
+    double v = 0.0;
+    for (std::size_t i = 0; i < magnitude.size(); ++i) {
+        if (positive[i]) {
+            v += ranks.Rank[i];
+        }
+    }
+    result.WilcoxonV = v;
+    const std::size_t nonzero = magnitude.size();
+    const bool hadZeros = nonzero < diff.size();
+    if (nonzero == 0) {
+        AddReason(reasons, "every difference is zero");
+    } else if (nonzero < 50 && ranks.TieTerm == 0.0 && !hadZeros) {
+        result.WilcoxonExact = true;
+        result.WilcoxonP = SignedRankExactP(v, nonzero);
+    } else {
+        const auto n = static_cast<double>(nonzero);
+        const double sigma =
+            std::sqrt(n * (n + 1.0) * (2.0 * n + 1.0) / 24.0 - ranks.TieTerm / 48.0);
+        result.WilcoxonP = CorrectedNormalP(v, n * (n + 1.0) / 4.0, sigma);
+    }
+}
+
 } // namespace
 
 TGroupComparison CompareGroups(std::span<const double> a, std::span<const double> b) {
@@ -403,38 +440,7 @@ TPairedComparison ComparePaired(std::span<const double> first, std::span<const d
         }
     }
 
-    // The Wilcoxon signed-rank test on the nonzero differences.
-    std::vector<double> magnitude;
-    std::vector<bool> positive;
-    magnitude.reserve(diff.size());
-    positive.reserve(diff.size());
-    for (const double d : diff) {
-        if (d != 0.0) {
-            magnitude.push_back(std::abs(d));
-            positive.push_back(d > 0.0);
-        }
-    }
-    const TRanks ranks = MidRanks(magnitude);
-    double v = 0.0;
-    for (std::size_t i = 0; i < magnitude.size(); ++i) {
-        if (positive[i]) {
-            v += ranks.Rank[i];
-        }
-    }
-    result.WilcoxonV = v;
-    const std::size_t nonzero = magnitude.size();
-    const bool hadZeros = nonzero < diff.size();
-    if (nonzero == 0) {
-        AddReason(reasons, "every difference is zero");
-    } else if (nonzero < 50 && ranks.TieTerm == 0.0 && !hadZeros) {
-        result.WilcoxonExact = true;
-        result.WilcoxonP = SignedRankExactP(v, nonzero);
-    } else {
-        const auto n = static_cast<double>(nonzero);
-        const double sigma =
-            std::sqrt(n * (n + 1.0) * (2.0 * n + 1.0) / 24.0 - ranks.TieTerm / 48.0);
-        result.WilcoxonP = CorrectedNormalP(v, n * (n + 1.0) / 4.0, sigma);
-    }
+    WilcoxonSignedRankTest(diff, result, reasons);
 
     if (AnyUndefined(result) && reasons.empty()) {
         reasons.emplace_back(kOutOfRange);

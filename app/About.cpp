@@ -34,9 +34,8 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QRect place,
     return label;
 }
 
-// A label that sizes itself to its caption, as the original's auto-sized labels
-// do, so that no font cuts a caption off. It keeps its top edge, and its left
-// edge or, when centred, its centre.
+// A label that sizes itself to its caption, so that no font cuts a caption
+// off. It keeps its top edge, and its left edge or, when centred, its centre.
 QLabel* AutoSized(QLabel* label) {
     const QRect before = label->geometry();
     label->adjustSize();

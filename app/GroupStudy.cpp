@@ -5,6 +5,7 @@
 #include "app/GroupModel.h"
 #include "app/GroupTables.h"
 #include "app/GroupWindow.h"
+#include "report/OutputFolder.h"
 #include "report/StudyPages.h"
 
 #include <QAction>
@@ -217,12 +218,13 @@ void TGroupWindow::AskExport() {
 }
 
 void TGroupWindow::AskPdf() {
-    const char* stem = view_ == TView::Compare  ? "/compare.pdf"
-                       : view_ == TView::Retest ? "/retest.pdf"
-                                                : "/group.pdf";
-    QString path = QFileDialog::getSaveFileName(this, tr("Write the page as PDF"),
-                                                LastGroupFolder() + QLatin1String(stem),
-                                                tr("PDF files (*.pdf)"));
+    const std::string_view stem = view_ == TView::Compare  ? report::kCompareStem
+                                  : view_ == TView::Retest ? report::kRetestStem
+                                                           : report::kGroupStem;
+    const report::TOutputFolder folder(QFile::encodeName(LastGroupFolder()).toStdString());
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Write the page as PDF"),
+        QFile::decodeName(QByteArray::fromStdString(folder.Pdf(stem))), tr("PDF files (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }

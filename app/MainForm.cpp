@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
 #include "record/RecordFileName.h"
+#include "report/OutputFolder.h"
 #include "report/WindowReport.h"
 
 #include <QCloseEvent>
@@ -306,7 +307,8 @@ void TForm1::Save() {
     const report::TReportContent content = report::TakeReport(InterLines(), charts_);
     const QString folder = ResultsFolder();
     report::WriteReport(
-        report::ReportPaths(QFile::encodeName(folder).toStdString(), outputBaseName_), content);
+        report::TOutputFolder(QFile::encodeName(folder).toStdString()).Report(outputBaseName_),
+        content);
     ShowSavedIn(folder);
 }
 

@@ -156,7 +156,8 @@ private:
     // at fixed places inside an area that scrolls when the window is smaller,
     // and the hint that shows while no record is.
     void CreatePanels();
-    // The menu bar: Open, Save, Sample and About.
+    // The menu bar's commands, left to right: Open, Save, Print… and PDF…
+    // (CreatePrintCommands), Sample, Group… and О программе.
     void CreateMenu();
     void FormCreate();
     void FormClose();
@@ -176,6 +177,8 @@ private:
     // Where PDF… and "Print to File" offer the file: the results folder, made
     // when missing. Throws when it can't be.
     QString PdfFolder() const;
+    // <record base name>.pdf in PdfFolder(): what PDF… and Print to File offer.
+    QString PdfPath() const;
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<record::TRecordLines> workBuffer_;

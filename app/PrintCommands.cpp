@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 
 #include "platform/Exceptions.h"
+#include "report/OutputFolder.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -139,6 +140,12 @@ QString TForm1::PdfFolder() const {
     return folder;
 }
 
+QString TForm1::PdfPath() const {
+    const report::TOutputFolder folder(QFile::encodeName(PdfFolder()).toStdString());
+    return QFile::decodeName(
+        QByteArray::fromStdString(folder.Pdf(QFile::encodeName(OutputBaseName()).toStdString())));
+}
+
 void TForm1::mmPrintClick() {
     RunCommand([this] {
         if (!workBuffer_ || workBuffer_->empty()) {
@@ -148,7 +155,7 @@ void TForm1::mmPrintClick() {
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageOrientation(QPageLayout::Portrait);
         printer.setDocName(OutputBaseName());
-        OfferFile(printer, PdfFolder() + OutputBaseName() + QStringLiteral(".pdf"));
+        OfferFile(printer, PdfPath());
         if (!printDialogs_.AskPrinter(printer)) {
             return;
         }
@@ -161,8 +168,7 @@ void TForm1::mmPdfClick() {
         if (!workBuffer_ || workBuffer_->empty()) {
             return;
         }
-        const QString path =
-            printDialogs_.AskPdfPath(PdfFolder() + OutputBaseName() + QStringLiteral(".pdf"));
+        const QString path = printDialogs_.AskPdfPath(PdfPath());
         if (path.isEmpty()) {
             return;
         }

@@ -296,6 +296,8 @@ void LayoutFoot(const TChartModel& model, TChartLayout& layout) {
         CentredLines(model.Settings().Foot, footFm, layout.ChartRect, layout.FootTop);
 }
 
+// One pass from the outside in, each block placed against what the ones before it measured.
+// NOLINTNEXTLINE(readability-function-size)
 TChartLayout LayoutChart(const TChartModel& model, QSize client) {
     TChartLayout l;
     const TChartSettings& s = model.Settings();

@@ -168,6 +168,43 @@ void FillImage(TBitmapImage& image, TColor color) {
     }
 }
 
+// The pixel format of a BMP file's bit count; the counts read are 1, 4, 8, 24 and 32.
+TPixelFormat BmpPixelFormat(int bits) {
+    switch (bits) {
+    case 1:
+        return TPixelFormat::pf1bit;
+    case 4:
+        return TPixelFormat::pf4bit;
+    case 8:
+        return TPixelFormat::pf8bit;
+    case 24:
+        return TPixelFormat::pf24bit;
+    case 32:
+        return TPixelFormat::pf32bit;
+    default:
+        FailInvalid("unsupported bits per pixel " + std::to_string(bits));
+    }
+}
+
+// Sides of at most kMaxBitmapSide and at most 2^28 pixels; `info` names the
+// sides as the file gives them.
+void CheckBmpDimensions(std::int64_t width, std::int64_t height, const TBitmapInfoHeader& info) {
+    if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
+        width * height > (std::int64_t{1} << 28)) {
+        FailInvalid("unsupported dimensions " + std::to_string(info.biWidth) + " x " +
+                    std::to_string(info.biHeight));
+    }
+}
+
+// 32-bit rows described by channel masks are read only when the masks are the
+// standard blue, green, red ones, which leave the rows as plain 32-bit rows.
+void CheckChannelMasks(const std::uint8_t* masks) {
+    if (GetLE32(masks) != 0x00FF0000 || GetLE32(masks + 4) != 0x0000FF00 ||
+        GetLE32(masks + 8) != 0x000000FF) {
+        FailInvalid("unsupported channel masks");
+    }
+}
+
 } // namespace
 
 std::vector<TRGBQuad> DefaultPalette(int bitsPerPixel) {
@@ -480,25 +517,7 @@ TBmpImageLayout ReadBmpHeaders(const std::uint8_t* head, std::size_t headSize,
 
     TBmpImageLayout layout;
     layout.Bits = info.biBitCount;
-    switch (layout.Bits) {
-    case 1:
-        layout.Format = TPixelFormat::pf1bit;
-        break;
-    case 4:
-        layout.Format = TPixelFormat::pf4bit;
-        break;
-    case 8:
-        layout.Format = TPixelFormat::pf8bit;
-        break;
-    case 24:
-        layout.Format = TPixelFormat::pf24bit;
-        break;
-    case 32:
-        layout.Format = TPixelFormat::pf32bit;
-        break;
-    default:
-        FailInvalid("unsupported bits per pixel " + std::to_string(layout.Bits));
-    }
+    layout.Format = BmpPixelFormat(layout.Bits);
     // The bytes at [offset, offset + count) of the file, which must lie in head.
     const auto inHead = [&](std::int64_t offset, std::size_t count) {
         if (available < offset + static_cast<std::int64_t>(count) ||
@@ -513,10 +532,7 @@ TBmpImageLayout ReadBmpHeaders(const std::uint8_t* head, std::size_t headSize,
     std::int64_t paletteOffset = kBmpFileHeaderSize + infoSize;
     if (info.biCompression == 3 && layout.Bits == 32) {
         const std::uint8_t* masks = inHead(kBmpFileHeaderSize + kBmpInfoHeaderSize, 12);
-        if (GetLE32(masks) != 0x00FF0000 || GetLE32(masks + 4) != 0x0000FF00 ||
-            GetLE32(masks + 8) != 0x000000FF) {
-            FailInvalid("unsupported channel masks");
-        }
+        CheckChannelMasks(masks);
         if (infoSize == kBmpInfoHeaderSize) {
             paletteOffset += 12;
         }
@@ -527,11 +543,7 @@ TBmpImageLayout ReadBmpHeaders(const std::uint8_t* head, std::size_t headSize,
     const std::int64_t width = info.biWidth;
     const std::int64_t height = info.biHeight < 0 ? -static_cast<std::int64_t>(info.biHeight)
                                                   : static_cast<std::int64_t>(info.biHeight);
-    if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
-        width * height > (std::int64_t{1} << 28)) {
-        FailInvalid("unsupported dimensions " + std::to_string(info.biWidth) + " x " +
-                    std::to_string(info.biHeight));
-    }
+    CheckBmpDimensions(width, height, info);
     layout.Width = static_cast<std::int32_t>(width);
     layout.Height = static_cast<std::int32_t>(height);
     layout.TopDown = info.biHeight < 0;

@@ -3,17 +3,11 @@
 #include "gif/GifImage.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/TextEncoding.h"
+#include "report/OutputFolder.h"
 
 #include <QImage>
-#include <filesystem>
-#include <system_error>
 
 namespace report {
-
-TReportPaths ReportPaths(const std::string& resultsFolder, const std::string& baseName) {
-    const std::string stem = resultsFolder + baseName;
-    return {stem + ".An.rtf", stem + ".Ож.gif", stem + ".Pa.gif", stem + ".ЭП.gif"};
-}
 
 std::string ReportText(const QStringList& lines) {
     std::string text;
@@ -60,10 +54,7 @@ void AddChartPictures(platform::TAtomicFileSet& files, const TReportPaths& paths
 
 void AddReport(platform::TAtomicFileSet& files, const TReportPaths& paths,
                const TReportContent& content) {
-    // A missing results folder is made here; one that cannot be made shows as
-    // the text file's creation failure, with the system's reason.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(paths.Text).parent_path(), ignored);
+    MakeFolderOf(paths.Text);
 
     files.Add(paths.Text, [&content](platform::TStream& stream) {
         stream.WriteBuffer(content.Text.data(), content.Text.size());

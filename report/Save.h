@@ -27,8 +27,7 @@ struct TReportPaths {
     std::string Work;     // <base>.Pa.gif, ChartPa
     std::string Emotions; // <base>.ЭП.gif, ChartE
 };
-// resultsFolder ends in '/'; the names are UTF-8.
-TReportPaths ReportPaths(const std::string& resultsFolder, const std::string& baseName);
+// The names come from TOutputFolder::Report (OutputFolder.h).
 
 // What a report holds, taken from the window at one moment.
 struct TReportContent {

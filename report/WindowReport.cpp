@@ -1,5 +1,7 @@
 #include "report/WindowReport.h"
 
+#include "report/OutputFolder.h"
+
 namespace report {
 
 TReportContent TakeReport(const QStringList& lines, const profile::TProfileCharts& charts) {
@@ -9,7 +11,7 @@ TReportContent TakeReport(const QStringList& lines, const profile::TProfileChart
 
 void SaveReport(const std::string& resultsFolder, const std::string& baseName,
                 const QStringList& lines, const profile::TProfileCharts& charts) {
-    WriteReport(ReportPaths(resultsFolder, baseName), TakeReport(lines, charts));
+    WriteReport(TOutputFolder(resultsFolder).Report(baseName), TakeReport(lines, charts));
 }
 
 } // namespace report

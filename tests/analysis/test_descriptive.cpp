@@ -1,11 +1,10 @@
-// The tables' text: line 1 read into code, name and date, RFC 4180 fields, and
-// the summary statistics against a plain computation over the same scores.
+// The tables' text: RFC 4180 fields, and the summary statistics against a
+// plain computation over the same scores.
 #include "analysis/Csv.h"
 #include "analysis/Descriptive.h"
 #include "analysis/ScoreNames.h"
 #include "analysis/Tables.h"
 #include "platform/Streams.h"
-#include "record/Identification.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,37 +16,6 @@
 #include <vector>
 
 namespace {
-
-using record::TIdentification;
-
-TEST(Identification, LineOneShapes) {
-    struct TCase {
-        const char* Line;
-        TIdentification Expected;
-    };
-    const TCase cases[] = {
-        {"Код: 11111  Имя: Ковылин-Ярский Т.Н.  Дата ПФО: 22.06.2011 10:01:17",
-         {"11111", "Ковылин-Ярский Т.Н.", "2011-06-22 10:01:17"}},
-        // a one-digit hour, an empty name, a name with a comma and a double space
-        {"Код: 7  Имя:   Дата ПФО: 01.02.2003 9:05:06", {"7", "", "2003-02-01 09:05:06"}},
-        {"Код: A-1  Имя: Петров,  Иван  Дата ПФО: 31.12.1999 23:59:59",
-         {"A-1", "Петров,  Иван", "1999-12-31 23:59:59"}},
-        // other shapes: all three empty
-        {"", {}},
-        {"Результаты ответов на вопросы анкеты", {}},
-        {"Код: 11111  Имя: Иванов", {}},
-        {" Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011 10:01:17", {}},
-        {"Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011", {}},
-        {"Код: 11111  Имя: Иванов  Дата ПФО: 22/06/2011 10:01:17", {}},
-        {"Код: 11111  Имя: Иванов  Дата ПФО: 22.06.2011 10:01:17 ", {}},
-    };
-    for (const TCase& c : cases) {
-        const TIdentification id = record::ParseIdentification(c.Line);
-        EXPECT_EQ(id.Code, c.Expected.Code) << c.Line;
-        EXPECT_EQ(id.Name, c.Expected.Name) << c.Line;
-        EXPECT_EQ(id.Tested, c.Expected.Tested) << c.Line;
-    }
-}
 
 TEST(Csv, FieldsAreQuotedOnlyWhereRfc4180Needs) {
     const std::pair<const char*, const char*> cases[] = {

@@ -33,6 +33,7 @@ using analysis::TCell;
 using analysis::TColumnType;
 using analysis::TTable;
 using testsupport::ProgramExists;
+using testsupport::RunShell;
 using testsupport::ShellQuote;
 
 struct TFixtureRow {
@@ -119,15 +120,6 @@ std::string Contents(const platform::TMemoryStream& stream) {
 
 void WriteFile(const fs::path& path, const std::function<void(platform::TStream&)>& write) {
     platform::WriteFileAtomically(path.string(), write);
-}
-
-// Runs a shell command with its output (both streams) kept in `folder`;
-// returns the exit status and the output.
-std::pair<int, std::string> RunCommand(const std::string& command, const fs::path& folder) {
-    const fs::path output = folder / "command-output.txt";
-    const int status =
-        std::system((command + " >" + ShellQuote(output.string()) + " 2>&1").c_str());
-    return {status, testsupport::ReadAll(output)};
 }
 
 std::string Repeated(const std::string& text, std::size_t times) {
@@ -318,10 +310,9 @@ protected:
 
     // The facts read_xlsx.py prints about the workbook at `path`.
     std::vector<std::string> ReadBack(const fs::path& path) {
-        const auto [status, output] = RunCommand(
-            *python_ + " " + ShellQuote(std::string(ANALYSIS_TEST_DIR) + "/read_xlsx.py") + " " +
-                ShellQuote(path.string()),
-            folder_.Path());
+        const auto [status, output] =
+            RunShell(*python_ + " " + ShellQuote(std::string(ANALYSIS_TEST_DIR) + "/read_xlsx.py") +
+                     " " + ShellQuote(path.string()) + " 2>&1");
         EXPECT_EQ(status, 0) << output;
         return Lines(output);
     }
@@ -514,9 +505,8 @@ protected:
     // The cases as pspp-convert writes them to CSV.
     std::string Values(const fs::path& path) {
         const fs::path csv = folder_.Path() / "values.csv";
-        const auto [status, output] =
-            RunCommand("pspp-convert " + ShellQuote(path.string()) + " " + ShellQuote(csv.string()),
-                       folder_.Path());
+        const auto [status, output] = RunShell("pspp-convert " + ShellQuote(path.string()) + " " +
+                                               ShellQuote(csv.string()) + " 2>&1");
         EXPECT_EQ(status, 0) << output;
         return testsupport::ReadAll(csv);
     }
@@ -532,9 +522,8 @@ protected:
         });
         const fs::path output = folder_.Path() / "dictionary.csv";
         const auto [status, messages] =
-            RunCommand("pspp -O format=csv -o " + ShellQuote(output.string()) + " " +
-                           ShellQuote(syntax.string()),
-                       folder_.Path());
+            RunShell("pspp -O format=csv -o " + ShellQuote(output.string()) + " " +
+                     ShellQuote(syntax.string()) + " 2>&1");
         EXPECT_EQ(status, 0) << messages;
         const std::string text = testsupport::ReadAll(output);
         EXPECT_EQ(text.find("warning"), std::string::npos) << text;

@@ -5,7 +5,6 @@
 // Save, О программе, the About box) stay as they are; Qt's own buttons
 // follow the language through Qt's translations.
 #include "app/About.h"
-#include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/Translations.h"
@@ -15,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -159,15 +159,13 @@ TEST(English, TheSourceTextsShow) {
     EXPECT_TRUE(app::HelpText().startsWith("Usage: milman"));
 }
 
-} // namespace
+// As the program starts: the translations installed before any window, once
+// the application object is there.
+class TTranslations : public ::testing::Environment {
+public:
+    void SetUp() override { app::InstallTranslations(*QCoreApplication::instance()); }
+};
+[[maybe_unused]] const ::testing::Environment* const kTranslations =
+    ::testing::AddGlobalTestEnvironment(new TTranslations);
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // As the program starts: the translations before any window.
-    app::TApplication application(argc, argv);
-    app::InstallTranslations(application);
-    return RUN_ALL_TESTS();
-}
+} // namespace

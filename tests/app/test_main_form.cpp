@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
 #include "platform/WriteFaults.h"
+#include "report/OutputFolder.h"
 #include "report/Save.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,13 +23,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Utf8ToCp1251;
+using testsupport::ReadAll;
 
 const QString kIdentification =
     QStringLiteral("Код: 11111  Имя: Ковылин-Ярский Т.Н.  Дата ПФО: 22.06.2011 10:01:17");
@@ -301,11 +302,6 @@ TEST_F(MainFormTest, ClosingReleasesTheWorkBufferAndEndsTheProgram) {
     EXPECT_EQ(StateOf(form_), before);
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Save through the window, into a program folder of the test's own.
 class SaveCommandTest : public MainFormTest {
 protected:
@@ -321,7 +317,7 @@ protected:
                           [this](const QString& text) { told << text; }});
     }
     report::TReportPaths Paths(const std::string& base = "11111.Milman") const {
-        return report::ReportPaths((folder_ / "program" / "Results").string() + "/", base);
+        return report::TOutputFolder((folder_ / "program" / "Results").string()).Report(base);
     }
     QStringList asked;
     QStringList told;

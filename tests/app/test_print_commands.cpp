@@ -3,8 +3,8 @@
 // (both read back with pdftotext).
 #include "app/MainForm.h"
 
-#include "platform/Exceptions.h"
 #include "platform/AtomicFileSet.h"
+#include "platform/Exceptions.h"
 #include "platform/WriteFaults.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,11 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,21 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
-}
-
+using testsupport::ProgramExists;
 using testsupport::ReadAll;
+using testsupport::RunShell;
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -61,7 +47,8 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 // A field of pdfinfo's report on a PDF file.
 std::string PdfInfo(const fs::path& pdf, const std::string& field) {
-    std::string value = Shell("pdfinfo '" + pdf.string() + "' | sed -n 's/^" + field + ": *//p'");
+    std::string value =
+        RunShell("pdfinfo '" + pdf.string() + "' | sed -n 's/^" + field + ": *//p'").Out;
     if (!value.empty() && value.back() == '\n') {
         value.pop_back();
     }
@@ -71,8 +58,9 @@ std::string PdfInfo(const fs::path& pdf, const std::string& field) {
 // The page's text without the foot's printing time, which may differ by a minute,
 // and without empty lines, which depend on how the reader rounds positions.
 std::string PageText(const fs::path& pdf) {
-    return Shell("pdftotext -layout '" + pdf.string() +
-                 "' - | grep -v -e 'Напечатано' -e '^[[:space:]]*$'");
+    return RunShell("pdftotext -layout '" + pdf.string() +
+                    "' - | grep -v -e 'Напечатано' -e '^[[:space:]]*$'")
+        .Out;
 }
 
 class PrintCommandsTest : public ::testing::Test {
@@ -114,7 +102,7 @@ TEST_F(PrintCommandsTest, EnabledOnlyWithARecordShown) {
 }
 
 TEST_F(PrintCommandsTest, PdfOffersTheBaseNameInResultsAndPrintingGivesTheSamePage) {
-    if (Shell("command -v pdftotext").empty()) {
+    if (!ProgramExists("pdftotext")) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }
     form_.OpenSample();
@@ -127,7 +115,7 @@ TEST_F(PrintCommandsTest, PdfOffersTheBaseNameInResultsAndPrintingGivesTheSamePa
     form_.mmPdf->trigger();
     const fs::path exported = answer_.toStdString();
     ASSERT_TRUE(fs::is_regular_file(exported));
-    EXPECT_EQ(Shell("pdfinfo '" + exported.string() + "' | grep -c '^Pages: *1$'"), "1\n");
+    EXPECT_EQ(RunShell("pdfinfo '" + exported.string() + "' | grep -c '^Pages: *1$'").Out, "1\n");
 
     // The status line names the file written.
     EXPECT_TRUE(form_.StatusText().startsWith(QStringLiteral("Wrote ") + answer_))
@@ -214,7 +202,7 @@ TEST_F(PrintCommandsTest, PrintingToAPdfFileKeepsAnEarlierFileWholeOnFailure) {
 }
 
 TEST_F(PrintCommandsTest, PrintingToAPdfFileKeepsThePaperTheDialogChose) {
-    if (Shell("command -v pdfinfo").empty()) {
+    if (!ProgramExists("pdfinfo")) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }
     form_.OpenSample();

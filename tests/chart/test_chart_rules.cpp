@@ -192,21 +192,29 @@ TEST(LeftAxisLabels, StepGrowsOnlyWhenLabelsDoNotFit) {
     }
 }
 
+// 70 % of the slot (the axis length over the number of bars plus one), rounded
+// down to an even number. The plot is set at 400 pixels across, so that the
+// widths do not depend on the width of the fonts' axis labels.
 TEST(BarWidth, IsSeventyPercentOfTheSlotMadeEven) {
     auto c = ProfileLikeChart();
     TChartSeries* bars = c->AddBarSeries(chart::TSeriesSettings{});
-    const chart::TChartLayout layout = c->Layout();
-    const int axisLength = layout.Plot.right() - layout.Plot.left();
-    for (int n : {1, 4, 8, 15}) {
+    chart::TChartLayout layout{};
+    layout.Plot = QRect(QPoint(60, 20), QPoint(460, 300));
+    const struct {
+        int Bars;
+        int Width;
+    } cases[] = {
+        {1, 140}, // slot 400 / 2 = 200, 70 % = 140
+        {4, 56},  // slot 400 / 5 = 80, 70 % = 56
+        {8, 30},  // slot 400 / 9 = 44.4, 70 % = 31.1, made even
+        {15, 16}, // slot 400 / 16 = 25, 70 % = 17.5, made even
+    };
+    for (const auto& [count, width] : cases) {
         bars->ClearPoints();
-        for (int i = 1; i <= n; ++i) {
+        for (int i = 1; i <= count; ++i) {
             bars->AddPoint(i * 0.5, 3, QString(), chart::clRed);
         }
-        const int width = c->BarWidth(*bars);
-        const double exact = 0.7 * axisLength / (n + 1);
-        EXPECT_EQ(width % 2, 0) << n;
-        EXPECT_LE(width, exact) << n;
-        EXPECT_GT(width, exact - 2) << n;
+        EXPECT_EQ(chart::BarWidth(layout, *bars), width) << count;
     }
 }
 

@@ -2,6 +2,7 @@
 // same pixels out; bad input gets one line on stderr, status 1 and no file;
 // --help and --version on standard output, wrong arguments status 2.
 #include "GifTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -18,6 +19,9 @@ using namespace giftest;
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::ReadAll;
+using testsupport::ReadBytes;
 
 struct TRun {
     int Status = -1;
@@ -62,8 +66,8 @@ protected:
         TRun run;
         const int status = std::system(command.c_str());
         run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.Stdout = ReadText(out);
-        run.Stderr = ReadText(err);
+        run.Stdout = ReadAll(out);
+        run.Stderr = ReadAll(err);
         fs::remove(out);
         fs::remove(err);
         return run;
@@ -89,20 +93,9 @@ protected:
         ::wait4(child, &status, 0, &usage);
         TRun run;
         run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in2(err);
-        run.Stderr.assign(std::istreambuf_iterator<char>(in2), std::istreambuf_iterator<char>());
+        run.Stderr = ReadAll(err);
         fs::remove(err);
         return {run, usage.ru_maxrss};
-    }
-
-    static std::string ReadText(const fs::path& path) {
-        std::ifstream in(path);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    static Bytes Read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
 
@@ -172,12 +165,12 @@ TEST_F(Bmp2Gif, ConvertsBmpAndPpmFiles) {
         const TRun run = Run(Write(name, bytes), out);
         ASSERT_EQ(run.Status, 0) << run.Stderr;
         EXPECT_EQ(run.Stderr, "");
-        const TDecoded decoded = DecodeGif(Read(out));
+        const TDecoded decoded = DecodeGif(ReadBytes(out));
         ASSERT_TRUE(decoded.Ok) << decoded.Error;
         EXPECT_EQ(decoded.Pixels, kPicture);
     }
     // The indexed file keeps its palette: sixteen entries, the picture's six first.
-    const Bytes gif = Read(dir_ / "indexed-4.bmp.gif");
+    const Bytes gif = ReadBytes(dir_ / "indexed-4.bmp.gif");
     EXPECT_EQ(gif[10], 0xB3);
     const Bytes firstEntries = {0xFF, 0, 0, 0, 0xFF, 0};
     EXPECT_EQ(Bytes(gif.begin() + 13, gif.begin() + 19), firstEntries);
@@ -292,7 +285,7 @@ TEST_F(Bmp2Gif, DoubleDashEndsTheOptions) {
     Write("-picture.bmp", MakeBmp(layout));
     const TRun run = RunWith({"--", "-picture.bmp", "-picture.gif"});
     ASSERT_EQ(run.Status, 0) << run.Stderr;
-    const TDecoded decoded = DecodeGif(Read(dir_ / "-picture.gif"));
+    const TDecoded decoded = DecodeGif(ReadBytes(dir_ / "-picture.gif"));
     ASSERT_TRUE(decoded.Ok) << decoded.Error;
     EXPECT_EQ(decoded.Pixels, kPicture);
 }
@@ -372,7 +365,7 @@ TEST_F(Bmp2Gif, ReadsTheHeadersFirstThenOnlyTheBytesTheyDeclare) {
         EXPECT_EQ(run.Status, c.Status) << run.Stderr;
         EXPECT_NE(run.Stderr.find(c.Message), std::string::npos) << run.Stderr;
         if (c.Status == 0) {
-            const TDecoded decoded = DecodeGif(Read(out));
+            const TDecoded decoded = DecodeGif(ReadBytes(out));
             ASSERT_TRUE(decoded.Ok) << decoded.Error;
             EXPECT_EQ(decoded.Pixels, kPicture);
         }

@@ -108,6 +108,8 @@ Reduced Reduce(const Picture& picture, gif::TReductionMethod method = gif::rmPop
 // The popularity method written out plainly: recount all pixels through the
 // fixed histogram until it holds them, choose the palette by repeated maximum
 // search, map leftovers by a full nearest search.
+// Kept in one piece on purpose: the plain version is what the reduction is checked against.
+// NOLINTNEXTLINE(readability-function-size)
 Reduced ReferencePopularity(const Picture& picture) {
     struct Entry {
         int Blue, Green, Red;

@@ -104,6 +104,8 @@ struct ReferenceResult {
     std::vector<long> ResetAt; // pixel numbers (in encoding order) that filled the table
 };
 
+// Kept in one piece on purpose: the plain version is what the encoder is checked against.
+// NOLINTNEXTLINE(readability-function-size)
 ReferenceResult ReferenceEncode(const Picture& picture, bool interlaced) {
     constexpr int kSlots = 17777;
     ReferenceResult result;

@@ -8,16 +8,13 @@
 #include "report/ReportPage.h"
 #include "tests/support/TestSupport.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,25 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The standard output of a shell command; fails the test when it does not run.
-std::string Shell(const std::string& command) {
-    std::string out;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        out.append(buffer, n);
-    }
-    return out;
-}
+using testsupport::RunShell;
 
 bool HavePoppler() {
-    return Shell("for p in pdfinfo pdffonts pdfimages pdftotext pdftoppm; do command -v $p; done "
-                 "| wc -l") == "5\n";
+    return RunShell(
+               "for p in pdfinfo pdffonts pdfimages pdftotext pdftoppm; do command -v $p; done "
+               "| wc -l")
+               .Out == "5\n";
 }
 
 report::TReportPage SamplePage() {
@@ -70,7 +55,7 @@ protected:
 };
 
 TEST_F(PdfReport, IsOneA4PageWithEmbeddedFontsAndNoImages) {
-    const std::string info = Shell("pdfinfo '" + path_ + "'");
+    const std::string info = RunShell("pdfinfo '" + path_ + "'").Out;
     const QString infoText = QString::fromStdString(info);
     EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n")))) << info;
     EXPECT_TRUE(
@@ -79,15 +64,15 @@ TEST_F(PdfReport, IsOneA4PageWithEmbeddedFontsAndNoImages) {
 
     // pdffonts: two header lines, then one row per font with "emb" in column 5.
     const std::string fonts =
-        Shell("pdffonts '" + path_ + "' | tail -n +3 | awk '{print $(NF-4)}'");
+        RunShell("pdffonts '" + path_ + "' | tail -n +3 | awk '{print $(NF-4)}'").Out;
     ASSERT_FALSE(fonts.empty());
-    EXPECT_EQ(fonts.find("no"), std::string::npos) << Shell("pdffonts '" + path_ + "'");
+    EXPECT_EQ(fonts.find("no"), std::string::npos) << RunShell("pdffonts '" + path_ + "'").Out;
 
-    EXPECT_EQ(Shell("pdfimages -list '" + path_ + "' | tail -n +3 | wc -l"), "0\n");
+    EXPECT_EQ(RunShell("pdfimages -list '" + path_ + "' | tail -n +3 | wc -l").Out, "0\n");
 }
 
 TEST_F(PdfReport, TextIsSearchable) {
-    const QString text = QString::fromUtf8(Shell("pdftotext -layout '" + path_ + "' -"));
+    const QString text = QString::fromUtf8(RunShell("pdftotext -layout '" + path_ + "' -").Out);
     const record::TRecordLines& lines = record::SampleRecord();
     EXPECT_TRUE(text.contains(QStringLiteral("Анкета Мильмана")));
     EXPECT_TRUE(text.simplified().contains(report::IdentificationText(lines).simplified()))
@@ -132,7 +117,7 @@ QRect PixelRect(const QRectF& points) {
 
 TEST_F(PdfReport, RendersTheChartsLinesAndBars) {
     const fs::path png = folder_.Path() / "page";
-    Shell("pdftoppm -r 100 -png -singlefile '" + path_ + "' '" + png.string() + "'");
+    RunShell("pdftoppm -r 100 -png -singlefile '" + path_ + "' '" + png.string() + "'");
     const QImage page(QString::fromStdString(png.string() + ".png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page.size(), QSize(827, 1170));
@@ -227,7 +212,7 @@ struct TWord {
 // The words of the page, top to bottom and, within a line, left to right.
 std::vector<TWord> PdfWords(const std::string& path) {
     const QString xml = QString::fromStdString(
-        Shell("pdftotext -bbox " + testsupport::ShellQuote(path) + " - 2>/dev/null"));
+        RunShell("pdftotext -bbox " + testsupport::ShellQuote(path) + " - 2>/dev/null").Out);
     static const QRegularExpression kWord(
         QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" "
                        "yMax=\"([-\\d.]+)\">([^<]*)</word>"));
@@ -398,13 +383,3 @@ TEST_F(PdfReportLongText, FootKeepsTheDateAndStaysOnItsLine) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program too, without the test's environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,17 +1,17 @@
 // Save on the sample profile: the report text bytes, the GIF files decoded by
 // giflib against the charts' rendered client areas, and the failure paths.
 #include "chart/Chart.h"
-#include "platform/Exceptions.h"
 #include "platform/AtomicFileSet.h"
-#include "platform/WriteFaults.h"
+#include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
+#include "platform/WriteFaults.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
+#include "report/OutputFolder.h"
 #include "report/WindowReport.h"
 #include "tests/gif/GifDecode.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QWidget>
 #include <cerrno>
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(SaveTest, WritesTheTextAndWhatTheChartsShow) {
     Save();
-    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
+    const report::TReportPaths paths = report::TOutputFolder(Results()).Report("11111.Milman");
     EXPECT_EQ(ReadAll(paths.Text), expectedText);
 
     const std::pair<const chart::TChart*, std::string> gifs[] = {{charts.ChartOg, paths.General},
@@ -108,7 +108,7 @@ TEST_F(SaveTest, WritesTheTextAndWhatTheChartsShow) {
 
 TEST_F(SaveTest, SavingTwiceGivesIdenticalFiles) {
     Save();
-    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
+    const report::TReportPaths paths = report::TOutputFolder(Results()).Report("11111.Milman");
     const std::string first[] = {ReadAll(paths.Text), ReadAll(paths.General), ReadAll(paths.Work),
                                  ReadAll(paths.Emotions)};
     Save();
@@ -122,14 +122,14 @@ TEST_F(SaveTest, SavingTwiceGivesIdenticalFiles) {
 TEST_F(SaveTest, AMissingResultsFolderIsCreatedWithItsParents) {
     fs::remove_all(folder);
     Save();
-    EXPECT_EQ(ReadAll(report::ReportPaths(Results(), "11111.Milman").Text), expectedText);
+    EXPECT_EQ(ReadAll(report::TOutputFolder(Results()).Report("11111.Milman").Text), expectedText);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Results"), fs::directory_iterator()),
               4);
 }
 
 TEST_F(SaveTest, AResultsFolderThatCannotBeMadeFailsNamingTheFileAndTheCause) {
     const fs::path results = folder / "Results";
-    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
+    const report::TReportPaths paths = report::TOutputFolder(Results()).Report("11111.Milman");
     fs::remove_all(results);
     std::ofstream(results) << "x"; // a file where the folder should be
     try {
@@ -147,7 +147,7 @@ TEST_F(SaveTest, AReadOnlyResultsFolderFailsAndKeepsTheEarlierReport) {
                         "a failing write";
     }
     Save();
-    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
+    const report::TReportPaths paths = report::TOutputFolder(Results()).Report("11111.Milman");
     const std::string earlier = ReadAll(paths.Text);
     const fs::path results = folder / "Results";
     fs::permissions(results, fs::perms::owner_read | fs::perms::owner_exec);
@@ -166,7 +166,7 @@ TEST_F(SaveTest, AReadOnlyResultsFolderFailsAndKeepsTheEarlierReport) {
 // A failure at any of the four files leaves all four earlier files as they were.
 TEST_F(SaveTest, AFailureAnywhereKeepsTheWholeEarlierReport) {
     Save();
-    const report::TReportPaths paths = report::ReportPaths(Results(), "11111.Milman");
+    const report::TReportPaths paths = report::TOutputFolder(Results()).Report("11111.Milman");
     const std::string names[] = {paths.Text, paths.General, paths.Work, paths.Emotions};
     std::string earlier[4];
     for (int i = 0; i < 4; ++i) {
@@ -211,8 +211,8 @@ TEST_F(SaveTest, AFailureAnywhereKeepsTheWholeEarlierReport) {
 
 TEST_F(SaveTest, ThePicturesAloneAreSavesPicturesAndOneUnit) {
     Save();
-    const report::TReportPaths saved = report::ReportPaths(Results(), "11111.Milman");
-    const report::TReportPaths group = report::ReportPaths(Results(), "group");
+    const report::TReportPaths saved = report::TOutputFolder(Results()).Report("11111.Milman");
+    const report::TReportPaths group = report::TOutputFolder(Results()).Report("group");
     const report::TReportContent content = report::TakeReport(lines, charts);
     const auto writePictures = [&group](const QImage& general, const QImage& work,
                                         const QImage& emotions) {
@@ -254,21 +254,11 @@ TEST_F(SaveTest, NamesAtTheFileSystemsLimitSave) {
     // ".Ож.gif" is the longest ending: 9 bytes.
     const std::string base(static_cast<std::size_t>(limit) - 9, 'b');
     report::SaveReport(Results(), base, lines, charts);
-    const report::TReportPaths paths = report::ReportPaths(Results(), base);
+    const report::TReportPaths paths = report::TOutputFolder(Results()).Report(base);
     EXPECT_EQ(fs::path(paths.General).filename().string().size(), static_cast<std::size_t>(limit));
     EXPECT_EQ(ReadAll(paths.Text), expectedText);
     EXPECT_TRUE(DecodeGif(paths.General) ==
                 charts.ChartOg->RenderClient().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Results"), fs::directory_iterator()),
               4);
-}
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program too, without the test's environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

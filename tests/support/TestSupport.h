@@ -1,5 +1,5 @@
 // What the test suites share: a temporary folder per test, reading a whole
-// file back, and the sample respondent's profile.
+// file back, running a shell command, and the sample respondent's profile.
 #pragma once
 
 #include <array>
@@ -36,6 +36,17 @@ std::string ShellQuote(const std::string& text);
 
 // Whether a program of this name is on the PATH.
 bool ProgramExists(const std::string& name);
+
+// What a shell command did: its exit status (-1 when it did not exit of
+// itself) and its standard output.
+struct TShellRun {
+    int Status = -1;
+    std::string Out;
+};
+
+// Runs `command` with /bin/sh; its standard error goes where the test's own
+// goes, unless the command redirects it. Fails the test when no shell starts.
+TShellRun RunShell(const std::string& command);
 
 // The sample respondent's thirty-two scores, in the record's reading order:
 // general life ideal and real, work/study ideal and real (seven scales each),

@@ -51,10 +51,9 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
 std::string PdfText(const std::filesystem::path& pdf);
 
 using testsupport::ProgramExists;
+using testsupport::RunShell;
 using testsupport::ShellQuote;
-
-// Runs a shell command; returns its exit status and its standard output.
-TRun RunShell(const std::string& command);
+using testsupport::TShellRun;
 
 // Each test in a fresh temporary folder, removed afterwards.
 class TToolTest : public ::testing::Test {

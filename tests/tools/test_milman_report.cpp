@@ -9,7 +9,6 @@
 #include "tests/gif/GifDecode.h"
 #include "tests/tools/ToolSupport.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -500,13 +499,3 @@ TEST_F(Tool, ARecordWhosePdfCannotBeWrittenIsLeftOutWhole) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Test discovery runs this program too, without the test's environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -26,6 +26,7 @@ using toolsupport::RunShell;
 using toolsupport::RunTool;
 using toolsupport::ShellQuote;
 using toolsupport::TRun;
+using toolsupport::TShellRun;
 using toolsupport::WriteAll;
 using Robustness = toolsupport::TToolTest;
 
@@ -55,7 +56,7 @@ std::vector<std::string> Hidden(const fs::path& folder) {
 
 // Runs the tool in `folder` through bash, with `setup` before it (a limit, a
 // change of user) and the arguments as given.
-TRun Shell(const fs::path& folder, const std::string& setup, const std::string& arguments) {
+TShellRun Shell(const fs::path& folder, const std::string& setup, const std::string& arguments) {
     return RunShell("bash -c " + ShellQuote("cd " + ShellQuote(folder.string()) + " && " + setup +
                                             " env QT_QPA_PLATFORM=offscreen " + ShellQuote(kTool) +
                                             " " + arguments));
@@ -68,13 +69,13 @@ TEST_F(Robustness, ASignalOrAKillMidRunLeavesNoTemporaryOnceTheNextRunIsDone) {
     for (const char* signal : {"TERM", "INT", "HUP", "KILL"}) {
         // Wait until the run is putting reports in place, then interrupt it.
         // Job control on: a background job of a script would ignore SIGINT.
-        const TRun run = RunShell("cd " + ShellQuote(folder.string()) +
-                                  " && rm -f out/r0020.An.rtf && bash -c " +
-                                  ShellQuote("set -m; QT_QPA_PLATFORM=offscreen " +
-                                             ShellQuote(kTool) + " -j 2 -o out in & pid=$!; " +
-                                             "while [ ! -e out/r0020.An.rtf ] && kill -0 $pid "
-                                             "2>/dev/null; do sleep 0.005; done; " +
-                                             "kill -" + signal + " $pid; wait $pid; echo $?"));
+        const TShellRun run = RunShell("cd " + ShellQuote(folder.string()) +
+                                       " && rm -f out/r0020.An.rtf && bash -c " +
+                                       ShellQuote("set -m; QT_QPA_PLATFORM=offscreen " +
+                                                  ShellQuote(kTool) + " -j 2 -o out in & pid=$!; " +
+                                                  "while [ ! -e out/r0020.An.rtf ] && kill -0 $pid "
+                                                  "2>/dev/null; do sleep 0.005; done; " +
+                                                  "kill -" + signal + " $pid; wait $pid; echo $?"));
         EXPECT_NE(run.Out, "0\n") << signal << ": the run ended before the signal";
         if (std::string(signal) != "KILL") {
             EXPECT_EQ(Hidden(folder / "out"), std::vector<std::string>{}) << signal;
@@ -100,7 +101,7 @@ TEST_F(Robustness, EveryUnreadableFolderIsNamedAndTheOthersAreStillRead) {
         ::geteuid() == 0 ? "chmod -R a+rwX in 2>/dev/null; chmod 000 in/b; mkdir -p out && "
                            "chmod 777 out && setpriv --reuid=65534 --regid=65534 --clear-groups"
                          : "";
-    const TRun run = Shell(folder, asUser, "-o out in 2>&1; echo status $?");
+    const TShellRun run = Shell(folder, asUser, "-o out in 2>&1; echo status $?");
     fs::permissions(folder / "in/b", fs::perms::all);
     EXPECT_NE(run.Out.find("milman-report: in/b: Permission denied\n"), std::string::npos)
         << run.Out;
@@ -127,7 +128,7 @@ TEST_F(Robustness, FilesNamedAsRecordsThatAreNoneAreNamedAndSkipped) {
 TEST_F(Robustness, NoRecordIsLostToTheOpenFileLimitOrAClosedStandardError) {
     WriteRecords(folder / "in", 300);
     // Many jobs under the common limit of open files.
-    const TRun limited = Shell(folder, "ulimit -Sn 1024 &&", "-j 64 -o out in 2>&1; echo $?");
+    const TShellRun limited = Shell(folder, "ulimit -Sn 1024 &&", "-j 64 -o out in 2>&1; echo $?");
     cpu_set_t cpus;
     ASSERT_EQ(::sched_getaffinity(0, sizeof cpus, &cpus), 0);
     const int cores = CPU_COUNT(&cpus);
@@ -143,7 +144,7 @@ TEST_F(Robustness, NoRecordIsLostToTheOpenFileLimitOrAClosedStandardError) {
         WriteAll(folder / "in" / ("bad" + std::to_string(i) + ".Result"), "not a record");
     }
     fs::remove_all(folder / "out");
-    const TRun closed = Shell(folder, "", "-o out in 2> >(head -n 1 >/dev/null); echo $?");
+    const TShellRun closed = Shell(folder, "", "-o out in 2> >(head -n 1 >/dev/null); echo $?");
     EXPECT_EQ(closed.Out, "1\n");
     EXPECT_EQ(ParseCsv(ReadAll(folder / "out/scores.csv")).size(), 301u);
 }

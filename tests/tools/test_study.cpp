@@ -41,6 +41,7 @@ using toolsupport::RunShell;
 using toolsupport::RunTool;
 using toolsupport::ShellQuote;
 using toolsupport::TRun;
+using toolsupport::TShellRun;
 using toolsupport::WriteAll;
 
 using TRows = std::vector<std::vector<std::string>>;
@@ -191,7 +192,7 @@ std::optional<std::string> OpenpyxlPython() {
 // "cell<TAB>A1<TAB>type<TAB>weight<TAB>format<TAB>repr(value)".
 std::vector<std::string> XlsxFacts(const std::string& python, const fs::path& workbook,
                                    const std::string& kind) {
-    const TRun run =
+    const TShellRun run =
         RunShell(python + " " + ShellQuote(READ_XLSX_SCRIPT) + " " + ShellQuote(workbook.string()));
     EXPECT_EQ(run.Status, 0) << workbook;
     std::vector<std::string> facts;
@@ -206,8 +207,8 @@ std::vector<std::string> XlsxFacts(const std::string& python, const fs::path& wo
 // The cases of an SPSS file as pspp-convert writes them to CSV, as rows.
 TRows SavRows(const fs::path& sav) {
     const fs::path csv = fs::path(sav).replace_extension(".sav.csv");
-    const TRun run = RunShell("pspp-convert " + ShellQuote(sav.string()) + " " +
-                              ShellQuote(csv.string()) + " 2>&1");
+    const TShellRun run = RunShell("pspp-convert " + ShellQuote(sav.string()) + " " +
+                                   ShellQuote(csv.string()) + " 2>&1");
     EXPECT_EQ(run.Status, 0) << run.Out;
     std::string text = ReadAll(csv);
     fs::remove(csv);
@@ -775,7 +776,8 @@ std::string Attribute(const std::string& tag, const std::string& name) {
 }
 
 std::vector<TWord> PdfWords(const fs::path& pdf) {
-    const TRun run = RunShell("pdftotext -bbox " + ShellQuote(pdf.string()) + " - 2>/dev/null");
+    const TShellRun run =
+        RunShell("pdftotext -bbox " + ShellQuote(pdf.string()) + " - 2>/dev/null");
     EXPECT_EQ(run.Status, 0) << pdf;
     std::vector<TWord> words;
     std::size_t at = 0;

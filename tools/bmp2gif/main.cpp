@@ -7,8 +7,8 @@
 // --help and --version print to standard output and exit 0; "--" ends the
 // options, for a file name that starts with '-'.
 #include "gif/GifImage.h"
-#include "platform/Messages.h"
 #include "platform/AtomicFileSet.h"
+#include "platform/Messages.h"
 #include "tools/bmp2gif/ImageFile.h"
 
 #include <cerrno>

@@ -116,6 +116,21 @@ void SetMode(TArguments& arguments, TMode mode) {
     arguments.Mode = mode;
 }
 
+// The inputs the mode needs, and --labels only where there are groups or
+// sessions to name.
+void CheckInputs(const TArguments& arguments) {
+    if (arguments.Inputs.empty()) {
+        throw EUsageError("missing INPUT: name a .Result file or a folder");
+    }
+    if (arguments.Mode != TMode::Reports && arguments.Inputs.size() != 2) {
+        throw EUsageError(std::string(arguments.Mode == TMode::Compare ? "--compare" : "--retest") +
+                          " takes two INPUTs, not " + std::to_string(arguments.Inputs.size()));
+    }
+    if (!arguments.Labels.empty() && arguments.Mode == TMode::Reports) {
+        throw EUsageError("--labels names the groups of --compare or the sessions of --retest");
+    }
+}
+
 } // namespace
 
 TArguments ParseArguments(int argc, char** argv) {
@@ -188,16 +203,7 @@ TArguments ParseArguments(int argc, char** argv) {
     for (int i = optind; i < argc; ++i) {
         arguments.Inputs.emplace_back(argv[i]);
     }
-    if (arguments.Inputs.empty()) {
-        throw EUsageError("missing INPUT: name a .Result file or a folder");
-    }
-    if (arguments.Mode != TMode::Reports && arguments.Inputs.size() != 2) {
-        throw EUsageError(std::string(arguments.Mode == TMode::Compare ? "--compare" : "--retest") +
-                          " takes two INPUTs, not " + std::to_string(arguments.Inputs.size()));
-    }
-    if (!arguments.Labels.empty() && arguments.Mode == TMode::Reports) {
-        throw EUsageError("--labels names the groups of --compare or the sessions of --retest");
-    }
+    CheckInputs(arguments);
     return arguments;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/AtomicFileSet.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
+#include "report/OutputFolder.h"
 #include "report/ReportPage.h"
 #include "report/Save.h"
 #include "report/StudyPages.h"
@@ -45,17 +46,9 @@ struct TOutcome {
     analysis::TRespondent Respondent;
 };
 
-report::TReportPaths RecordPaths(const std::string& outputFolder, const std::string& stem) {
-    const std::size_t slash = stem.rfind('/');
-    if (slash == std::string::npos) {
-        return report::ReportPaths(outputFolder, stem);
-    }
-    return report::ReportPaths(outputFolder + stem.substr(0, slash + 1), stem.substr(slash + 1));
-}
-
 // Reads and draws one record and writes its files beside their targets, on
 // whichever thread runs it; the caller commits them.
-TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
+TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& input,
                 TChartPicturesPool& drawers, bool pdf) {
     TOutcome outcome;
     try {
@@ -66,16 +59,8 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
             analysis::MakeRespondent(input.Path, record.Lines, record.Profile);
         TReportPictures pictures = drawers.Borrow()->Draw(record.Profile, identification);
 
-        const report::TReportPaths paths = RecordPaths(outputFolder, input.OutputStem);
-        if (input.OutputStem.find('/') != std::string::npos) {
-            const fs::path folder = fs::path(paths.Text).parent_path();
-            std::error_code error;
-            fs::create_directories(folder, error);
-            if (error) {
-                throw platform::EStreamError("Cannot create folder " + folder.string() + ": " +
-                                             error.message());
-            }
-        }
+        outputFolder.MakeFor(input.OutputStem);
+        const report::TReportPaths paths = outputFolder.Report(input.OutputStem);
         auto files = std::make_unique<platform::TAtomicFileSet>();
         AddRecordReport(*files, paths,
                         TRecordReport{RecordReportText(record.Lines), std::move(pictures)});
@@ -85,7 +70,7 @@ TOutcome Report(const std::string& outputFolder, const TInputRecord& input,
             page.Profile = record.Profile;
             page.FileName = QString::fromStdString(input.Path);
             page.Printed = QDateTime::currentDateTime();
-            AddPdf(*files, outputFolder + input.OutputStem + ".pdf", report::RenderPdfReport(page));
+            AddPdf(*files, outputFolder.Pdf(input.OutputStem), report::RenderPdfReport(page));
         }
         outcome.Files = std::move(files);
         outcome.Respondent = std::move(respondent);
@@ -134,7 +119,7 @@ void PrepareWorkerMemory() {
 
 // The two tables and the group profile, as one unit. A worker draws the
 // group's charts: its fonts are loaded already, this thread's are not.
-void WriteGroupUnit(const TBatchSettings& settings, const std::string& outputFolder,
+void WriteGroupUnit(const TBatchSettings& settings, const report::TOutputFolder& outputFolder,
                     const std::vector<analysis::TRespondent>& respondents,
                     const analysis::TScoreStatistics& statistics, TWorkPool& pool,
                     TChartPicturesPool& drawers) {
@@ -142,8 +127,8 @@ void WriteGroupUnit(const TBatchSettings& settings, const std::string& outputFol
     const analysis::TTable scores =
         analysis::ScoresTable(respondents, analysis::TTableOptions{settings.CodesOnly});
     const analysis::TTable summary = analysis::SummaryTable(statistics);
-    AddTableFiles(files, outputFolder, kScoresStem, scores, settings.Formats, {&summary});
-    AddCsv(files, outputFolder + kSummaryStem + ".csv", summary);
+    AddTableFiles(files, outputFolder, report::kScoresStem, scores, settings.Formats, {&summary});
+    AddCsv(files, outputFolder.File(report::kSummaryStem, "csv"), summary);
     pool.Submit([&] {
             const TChartPicturesPool::TLease drawer = drawers.Borrow();
             const QString foot = profile::GroupFootLine(statistics.Count());
@@ -151,7 +136,7 @@ void WriteGroupUnit(const TBatchSettings& settings, const std::string& outputFol
             if (settings.Pdf) {
                 const QByteArray pdf =
                     report::RenderGroupPdf({&statistics, foot, QDateTime::currentDateTime()});
-                AddPdf(files, outputFolder + kGroupStem + ".pdf", pdf);
+                AddPdf(files, outputFolder.Pdf(report::kGroupStem), pdf);
             }
         })
         .get();
@@ -180,9 +165,11 @@ void PrepareOutputFolder(const std::string& folder) {
     ::unlink(probe.c_str());
 }
 
+// Kept whole: the record window, the pool, the commits and the tallies share the one loop's state.
+// NOLINTNEXTLINE(readability-function-size)
 int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     PrepareOutputFolder(settings.OutputFolder);
-    const std::string outputFolder = (fs::path(settings.OutputFolder) / "").string();
+    const report::TOutputFolder outputFolder(settings.OutputFolder);
 
     const TInputList inputs = EnumerateInputs(settings.Inputs);
     const std::vector<TInputRecord>& records = inputs.Records;
@@ -253,11 +240,10 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                 unitRecords.push_back(i);
             }
         }
-        platform::CommitSets(units, settings.OutputFolder,
-                             [&](std::size_t unit, const std::exception& e) {
-                                 const std::size_t i = unitRecords[unit];
-                                 finished[i].Error = RecordFailure(records[done + i].Path, e);
-                             });
+        outputFolder.Commit(units, [&](std::size_t unit, const std::exception& e) {
+            const std::size_t i = unitRecords[unit];
+            finished[i].Error = RecordFailure(records[done + i].Path, e);
+        });
         for (TOutcome& outcome : finished) {
             if (!outcome.Note.empty()) {
                 console.Message(outcome.Note);

@@ -1,6 +1,7 @@
 #include "tools/milman-report/Inputs.h"
 
 #include "record/RecordFileName.h"
+#include "report/OutputFolder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +37,7 @@ public:
             list_.Records.push_back({std::move(path), std::move(stem)});
             return;
         }
-        if (stem == kGroupStem) {
+        if (stem == report::kGroupStem) {
             list_.Refused.push_back(path + ": refused: its report would take the name of the " +
                                     "group profile (" + stem + ".*)");
             return;

@@ -29,9 +29,6 @@ struct TInputList {
     std::vector<std::string> Notes;
 };
 
-// The output stem that the group profile takes; no record may take it too.
-inline constexpr const char* kGroupStem = "group";
-
 // Expands the inputs. A folder contributes the record files in it and below
 // (record::ScanRecordFolder), and counts the other files; a folder below it
 // that cannot be read is refused, and the scan goes on. An input

@@ -22,9 +22,9 @@ void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths
                                              std::move(report.Pictures[2])});
 }
 
-void AddGroupPictures(platform::TAtomicFileSet& files, const std::string& folder,
+void AddGroupPictures(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
                       const TReportPictures& pictures) {
-    report::AddChartPictures(files, report::ReportPaths(folder, "group"), pictures[0], pictures[1],
+    report::AddChartPictures(files, folder.Report(report::kGroupStem), pictures[0], pictures[1],
                              pictures[2]);
 }
 

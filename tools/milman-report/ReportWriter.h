@@ -3,6 +3,7 @@
 // Thread-safe: each call has its own GIF image.
 #pragma once
 
+#include "report/OutputFolder.h"
 #include "report/Save.h"
 #include "tools/milman-report/ChartPictures.h"
 
@@ -25,9 +26,9 @@ std::string RecordReportText(const record::TRecordLines& lines);
 void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths& paths,
                      TRecordReport report);
 
-// Adds group.Ож.gif, group.Pa.gif and group.ЭП.gif in `folder` (ends in '/')
-// to a unit of files.
-void AddGroupPictures(platform::TAtomicFileSet& files, const std::string& folder,
+// Adds group.Ож.gif, group.Pa.gif and group.ЭП.gif in the output folder to a
+// unit of files.
+void AddGroupPictures(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
                       const TReportPictures& pictures);
 
 } // namespace batch

@@ -115,9 +115,9 @@ analysis::TScoreStatistics Statistics(const std::vector<analysis::TRespondent>& 
     return statistics;
 }
 
-std::string OutputFolder(const TStudySettings& settings) {
+report::TOutputFolder OutputFolder(const TStudySettings& settings) {
     PrepareOutputFolder(settings.OutputFolder);
-    return (fs::path(settings.OutputFolder) / "").string();
+    return report::TOutputFolder(settings.OutputFolder);
 }
 
 void CloseWithSummary(TConsole& console, const TReadCounts& counts) {
@@ -142,7 +142,7 @@ std::string DefaultLabel(const std::string& input) {
 }
 
 int RunCompare(const TStudySettings& settings, std::FILE* messages) {
-    const std::string folder = OutputFolder(settings);
+    const report::TOutputFolder folder = OutputFolder(settings);
     TConsole console(messages, false, settings.Summary, 0);
     std::array<TGroup, 2> groups;
     TReadCounts counts;
@@ -154,7 +154,7 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
     const TGroup& b = groups[1];
     const analysis::TGroupComparisons comparisons =
         analysis::CompareAllScores(a.Records, b.Records);
-    ReportUndefined(console, std::string(kCompareStem) + " table", comparisons.Scores);
+    ReportUndefined(console, std::string(report::kCompareStem) + " table", comparisons.Scores);
 
     const analysis::TTableOptions options{settings.CodesOnly};
     const analysis::TScoreStatistics statisticsA = Statistics(a.Records);
@@ -166,16 +166,17 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
         analysis::GroupsSummaryTable(a.Label, statisticsA, b.Label, statisticsB);
 
     platform::TAtomicFileSet files;
-    AddTableFiles(files, folder, kScoresStem, scores, settings.Formats, {&summary, &compare});
-    AddCsv(files, folder + kSummaryStem + ".csv", summary);
-    AddTableFiles(files, folder, kCompareStem, compare, settings.Formats);
+    AddTableFiles(files, folder, report::kScoresStem, scores, settings.Formats,
+                  {&summary, &compare});
+    AddCsv(files, folder.File(report::kSummaryStem, "csv"), summary);
+    AddTableFiles(files, folder, report::kCompareStem, compare, settings.Formats);
     if (settings.Pdf) {
         report::TComparePage page;
         page.LabelA = QString::fromStdString(a.Label);
         page.LabelB = QString::fromStdString(b.Label);
         page.Comparisons = &comparisons;
         page.Printed = QDateTime::currentDateTime();
-        AddPdf(files, folder + kCompareStem + ".pdf", report::RenderComparePdf(page));
+        AddPdf(files, folder.Pdf(report::kCompareStem), report::RenderComparePdf(page));
     }
     files.Commit();
     CloseWithSummary(console, counts);
@@ -183,7 +184,7 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
 }
 
 int RunRetest(const TStudySettings& settings, std::FILE* messages) {
-    const std::string folder = OutputFolder(settings);
+    const report::TOutputFolder folder = OutputFolder(settings);
     TConsole console(messages, false, settings.Summary, 0);
     std::array<TGroup, 2> sessions;
     TReadCounts counts;
@@ -209,15 +210,15 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
     }
     if (!pairing.Unpaired.empty()) {
         console.Message(std::to_string(pairing.Unpaired.size()) +
-                        " records have no partner by code in the other session (" + kUnpairedStem +
-                        ".csv)");
+                        " records have no partner by code in the other session (" +
+                        std::string(report::kUnpairedStem) + ".csv)");
     }
     if (pairing.Pairs.empty()) {
         console.Message("no code is found in both sessions");
     }
     const analysis::TPairedComparisons comparisons =
         analysis::CompareAllPairs(first, second, pairing);
-    ReportUndefined(console, std::string(kRetestStem) + " table", comparisons.Scores);
+    ReportUndefined(console, std::string(report::kRetestStem) + " table", comparisons.Scores);
 
     analysis::TScoreStatistics statistics1;
     analysis::TScoreStatistics statistics2;
@@ -234,18 +235,19 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
     const analysis::TTable unpaired = analysis::UnpairedTable(first, second, pairing, options);
 
     platform::TAtomicFileSet files;
-    AddTableFiles(files, folder, kScoresStem, scores, settings.Formats, {&summary, &retest});
-    AddCsv(files, folder + kSummaryStem + ".csv", summary);
-    AddTableFiles(files, folder, kRetestStem, retest, settings.Formats);
-    AddCsv(files, folder + kChangesStem + ".csv", changes);
-    AddCsv(files, folder + kUnpairedStem + ".csv", unpaired);
+    AddTableFiles(files, folder, report::kScoresStem, scores, settings.Formats,
+                  {&summary, &retest});
+    AddCsv(files, folder.File(report::kSummaryStem, "csv"), summary);
+    AddTableFiles(files, folder, report::kRetestStem, retest, settings.Formats);
+    AddCsv(files, folder.File(report::kChangesStem, "csv"), changes);
+    AddCsv(files, folder.File(report::kUnpairedStem, "csv"), unpaired);
     if (settings.Pdf) {
         report::TRetestPage page;
         page.Label1 = QString::fromStdString(sessions[0].Label);
         page.Label2 = QString::fromStdString(sessions[1].Label);
         page.Comparisons = &comparisons;
         page.Printed = QDateTime::currentDateTime();
-        AddPdf(files, folder + kRetestStem + ".pdf", report::RenderRetestPdf(page));
+        AddPdf(files, folder.Pdf(report::kRetestStem), report::RenderRetestPdf(page));
     }
     files.Commit();
     CloseWithSummary(console, counts);

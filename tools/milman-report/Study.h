@@ -22,12 +22,6 @@ struct TStudySettings {
 };
 
 // The output files' names, without their endings.
-inline constexpr const char* kScoresStem = "scores";
-inline constexpr const char* kSummaryStem = "summary";
-inline constexpr const char* kCompareStem = "compare";
-inline constexpr const char* kRetestStem = "retest";
-inline constexpr const char* kChangesStem = "changes";
-inline constexpr const char* kUnpairedStem = "retest_unpaired";
 
 // The label an input takes by default: its folder's name, or a record file's
 // base name.

@@ -17,20 +17,20 @@ void AddCsv(platform::TAtomicFileSet& files, const std::string& path,
     files.Add(path, [&table](platform::TStream& stream) { analysis::WriteCsv(table, stream); });
 }
 
-void AddTableFiles(platform::TAtomicFileSet& files, const std::string& folder,
-                   const std::string& stem, const analysis::TTable& table, const TFormats& formats,
+void AddTableFiles(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
+                   std::string_view stem, const analysis::TTable& table, const TFormats& formats,
                    const std::vector<const analysis::TTable*>& moreSheets) {
     if (formats.Csv) {
-        AddCsv(files, folder + stem + ".csv", table);
+        AddCsv(files, folder.File(stem, "csv"), table);
     }
     if (formats.Xlsx) {
         std::vector<const analysis::TTable*> sheets = {&table};
         sheets.insert(sheets.end(), moreSheets.begin(), moreSheets.end());
-        files.Add(folder + stem + ".xlsx",
+        files.Add(folder.File(stem, "xlsx"),
                   [&sheets](platform::TStream& stream) { analysis::WriteXlsx(sheets, stream); });
     }
     if (formats.Sav) {
-        files.Add(folder + stem + ".sav",
+        files.Add(folder.File(stem, "sav"),
                   [&table](platform::TStream& stream) { analysis::WriteSav(table, stream); });
     }
 }

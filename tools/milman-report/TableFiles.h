@@ -4,11 +4,13 @@
 
 #include "analysis/Table.h"
 #include "platform/AtomicFileSet.h"
+#include "report/OutputFolder.h"
 #include "tools/milman-report/Arguments.h"
 
 #include <QByteArray>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace batch {
@@ -20,10 +22,10 @@ void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByt
 void AddCsv(platform::TAtomicFileSet& files, const std::string& path,
             const analysis::TTable& table);
 
-// Adds <folder><stem>.csv, .xlsx and .sav, as `formats` asks. The workbook
-// holds `table` as its first sheet, then `moreSheets`.
-void AddTableFiles(platform::TAtomicFileSet& files, const std::string& folder,
-                   const std::string& stem, const analysis::TTable& table, const TFormats& formats,
+// Adds <stem>.csv, .xlsx and .sav in the output folder, as `formats` asks.
+// The workbook holds `table` as its first sheet, then `moreSheets`.
+void AddTableFiles(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
+                   std::string_view stem, const analysis::TTable& table, const TFormats& formats,
                    const std::vector<const analysis::TTable*>& moreSheets = {});
 
 } // namespace batch

@@ -1,7 +1,8 @@
-// milman-report [OPTION]... INPUT...: the reports of many results records at
-// once, drawn offscreen, with a scores table, its summary and the group
-// profile; or, with --compare or --retest, the tables and page that compare
-// two groups or two sessions.
+// The milman-report command: reads the options, then writes the report of
+// every results record named, drawn off the screen by several jobs, with the
+// scores table, its summary and the group's mean profile; with --compare or
+// --retest, only the tables and pages that compare two groups, or two sessions
+// of the same respondents.
 #include "tools/milman-report/Arguments.h"
 #include "tools/milman-report/Batch.h"
 #include "tools/milman-report/Study.h"

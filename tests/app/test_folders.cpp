@@ -1,6 +1,5 @@
 // Where the program finds and puts its files when installed, and the window's
 // desktop conventions: Page Down / Page Up and the status line after Save.
-#include "app/Application.h"
 #include "app/Folders.h"
 #include "app/MainForm.h"
 #include "record/Record.h"
@@ -28,7 +27,7 @@ class TempFolder {
 public:
     TempFolder() {
         path_ = fs::temp_directory_path() /
-                ("install_tests_" + std::to_string(::getpid()) + "_" +
+                ("app_folder_tests_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);
@@ -299,12 +298,3 @@ TEST_F(InstalledWindowTest, PageDownAndUpWalkTheFolderAndABadFileChangesNothing)
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    app::TApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

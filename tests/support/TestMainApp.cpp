@@ -1,4 +1,7 @@
-// One application object for every widget test.
+// The main() of the test programs of the desktop program's windows: the
+// program's own application object with its menu bar style, on the offscreen
+// platform. Translations are not installed: a suite that wants them installs
+// them itself before its first test.
 #include "app/Application.h"
 #include "app/MenuBarStyle.h"
 

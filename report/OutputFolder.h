@@ -1,0 +1,66 @@
+// The folder that a program writes report files into, and the name of every
+// file it writes there: a record's report (<stem>.An.rtf and the three chart
+// pictures), its page (<stem>.pdf), and the files about a whole run (the
+// tables, the group, compare and retest files). Save, PDF… and Print to File
+// in the desktop program and every file of milman-report are named here.
+#pragma once
+
+#include "report/Save.h"
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class TAtomicFileSet;
+} // namespace platform
+
+namespace report {
+
+// The stems of the files about a whole run.
+inline constexpr std::string_view kGroupStem = "group";
+inline constexpr std::string_view kScoresStem = "scores";
+inline constexpr std::string_view kSummaryStem = "summary";
+inline constexpr std::string_view kCompareStem = "compare";
+inline constexpr std::string_view kRetestStem = "retest";
+inline constexpr std::string_view kChangesStem = "changes";
+inline constexpr std::string_view kUnpairedStem = "retest_unpaired";
+
+class TOutputFolder {
+public:
+    // `folder` empty for the current folder; a '/' is added when missing.
+    explicit TOutputFolder(std::string folder);
+
+    // Empty, or ending in '/'.
+    const std::string& Path() const { return path_; }
+
+    // Makes the folder that the files of `stem` go into ("sub/x" goes into
+    // sub/ below this folder), with its parents. A folder that cannot be made
+    // shows when its first file is created, as "Cannot create file <path>:
+    // <reason>" with the system's reason, like every other failure to write.
+    void MakeFor(std::string_view stem = {}) const;
+
+    // <stem>.An.rtf, <stem>.Ож.gif, <stem>.Pa.gif, <stem>.ЭП.gif.
+    TReportPaths Report(std::string_view stem) const;
+    // <stem>.pdf
+    std::string Pdf(std::string_view stem) const { return File(stem, "pdf"); }
+    // <stem>.<extension>
+    std::string File(std::string_view stem, std::string_view extension) const;
+
+    // Puts the units of files written into this folder in place with two
+    // syncs of its file system for all of them (platform::CommitSets).
+    void Commit(std::span<platform::TAtomicFileSet* const> units,
+                const std::function<void(std::size_t, const std::exception&)>& failed) const;
+
+private:
+    std::string path_;
+};
+
+// Makes the folder that holds `path`, with its parents, by the rule of
+// TOutputFolder::MakeFor.
+void MakeFolderOf(const std::string& path);
+
+} // namespace report
