@@ -30,8 +30,7 @@ void ReadGroupFolder(const std::string& folder, const std::atomic<bool>& cancel,
     }
     auto last = TClock::now();
     for (const std::string& relative : scan.Records) {
-        const std::string path =
-            folder.empty() || folder.back() == '/' ? folder + relative : folder + "/" + relative;
+        const std::string path = record::JoinPath(folder, relative);
         if (cancel.load(std::memory_order_relaxed)) {
             break;
         }

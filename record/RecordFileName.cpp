@@ -48,13 +48,6 @@ std::string RecordBaseName(std::string_view path) {
 
 namespace {
 
-std::string JoinPath(const std::string& folder, const std::string& relative) {
-    if (folder.empty() || folder.back() == '/') {
-        return folder + relative;
-    }
-    return folder + "/" + relative;
-}
-
 std::string KindOf(mode_t mode) {
     if (S_ISDIR(mode)) {
         return "a folder";
@@ -139,6 +132,13 @@ void ScanFolder(const std::string& root, const std::string& relative, TRecordFol
 }
 
 } // namespace
+
+std::string JoinPath(const std::string& folder, const std::string& relative) {
+    if (folder.empty() || folder.back() == '/') {
+        return folder + relative;
+    }
+    return folder + "/" + relative;
+}
 
 TRecordFolder ScanRecordFolder(const std::string& folder) {
     TRecordFolder scan;

@@ -38,6 +38,10 @@ struct TRecordFolder {
     std::size_t Skipped = 0;
 };
 
+// The path of `relative` below `folder`: the two joined by a '/', unless
+// `folder` is empty or ends in one already.
+std::string JoinPath(const std::string& folder, const std::string& relative);
+
 // Scans `folder` and every folder below it for record files, opening none of
 // them (so a FIFO never blocks the scan).
 TRecordFolder ScanRecordFolder(const std::string& folder);

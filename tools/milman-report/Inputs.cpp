@@ -21,13 +21,6 @@ std::string StemOf(const std::string& relative) {
     return relative.substr(0, relative.size() - record::kRecordEnding.size());
 }
 
-std::string JoinPath(const std::string& folder, const std::string& relative) {
-    if (!folder.empty() && folder.back() == '/') {
-        return folder + relative;
-    }
-    return folder + "/" + relative;
-}
-
 class TCollector {
 public:
     TCollector(TInputList& list, bool forReports) : list_(list), forReports_(forReports) {}
@@ -57,7 +50,7 @@ public:
         list_.Notes.insert(list_.Notes.end(), scan.NotRecords.begin(), scan.NotRecords.end());
         list_.Skipped += scan.Skipped;
         for (const std::string& relative : scan.Records) {
-            Add(JoinPath(folder, relative), StemOf(relative));
+            Add(record::JoinPath(folder, relative), StemOf(relative));
         }
     }
 
