@@ -2,6 +2,7 @@
 
 #include "platform/Descriptor.h"
 #include "platform/Exceptions.h"
+#include "platform/FileNames.h"
 #include "platform/InterruptCleanup.h"
 #include "platform/SetJournal.h"
 #include "platform/WriteSeams.h"
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -30,11 +30,6 @@ void AtStep(seams::TStep step, const std::string& path) {
 
 [[noreturn]] void FailCreate(const std::string& path, int error) {
     throw EFCreateError(path, SystemErrorText(error));
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string NameOf(const std::string& path) {
@@ -85,20 +80,6 @@ bool ResolveLinks(const std::string& path, std::string& resolved, struct stat& i
     }
     errno = ELOOP;
     return false;
-}
-
-// Six letters or digits that no other thread or process can foresee.
-std::string RandomSuffix() {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator(std::random_device{}());
-    std::uint64_t bits = generator();
-    std::string suffix(6, ' ');
-    for (char& c : suffix) {
-        c = kLetters[bits % (sizeof kLetters - 1)];
-        bits /= sizeof kLetters - 1;
-    }
-    return suffix;
 }
 
 // Creates "." + name + "." + six random characters in `folder` and returns its

@@ -1,5 +1,8 @@
 #include "platform/SetJournal.h"
 
+#include "platform/AtomicFileSet.h"
+#include "platform/FileNames.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <set>
 #include <string_view>
 #include <sys/file.h>
@@ -37,19 +39,6 @@ std::string Absolute(const std::string& path) {
     }
     cwd.resize(std::char_traits<char>::length(cwd.c_str()));
     return cwd + "/" + path;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-void SyncFolder(const std::string& folder) {
-    const TDescriptor directory(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.IsOpen()) {
-        ::fsync(directory.Get());
-    }
 }
 
 struct TJournalFile {
@@ -153,25 +142,9 @@ bool Recover(const std::string& journal) {
             ::unlink(file.Temporary.c_str());
         }
     }
-    for (const std::string& folder : folders) {
-        SyncFolder(folder);
-    }
+    SyncFolders(folders);
     ::unlink(journal.c_str());
     return true;
-}
-
-// Six letters or digits that no other thread or process can foresee.
-std::string RandomName() {
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 generator(std::random_device{}());
-    std::uint64_t bits = generator();
-    std::string name(6, ' ');
-    for (char& c : name) {
-        c = kLetters[bits % (sizeof kLetters - 1)];
-        bits /= sizeof kLetters - 1;
-    }
-    return name;
 }
 
 } // namespace
@@ -191,7 +164,7 @@ bool TSetJournal::Open(const std::string& folder) {
         if (::flock(fd_.Get(), LOCK_EX) == 0 && Append(std::string(kHeader))) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
             for (int attempt = 0; attempt < 100; ++attempt) {
-                std::string path = folder + kNamePrefix + RandomName();
+                std::string path = folder + kNamePrefix + RandomSuffix();
                 if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) ==
                     0) {
                     path_ = std::move(path);
@@ -205,7 +178,7 @@ bool TSetJournal::Open(const std::string& folder) {
         fd_.Reset();
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = folder + kNamePrefix + RandomName();
+        std::string path = folder + kNamePrefix + RandomSuffix();
         TDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd.IsOpen()) {
             if (errno == EEXIST) {
@@ -247,7 +220,7 @@ bool TSetJournal::Sync() {
     if (::fdatasync(fd_.Get()) != 0) {
         return false;
     }
-    SyncFolder(FolderOf(path_));
+    SyncFolders({FolderOf(path_)});
     return true;
 }
 

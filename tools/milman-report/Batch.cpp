@@ -25,8 +25,6 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <set>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <system_error>
