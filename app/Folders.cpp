@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "record/RecordFileName.h"
+#include "report/OutputFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,11 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <pwd.h>
-#include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +72,20 @@ bool IsWritableFolder(const QString& folder) {
            ::access(name.constData(), W_OK | X_OK) == 0;
 }
 
+// Makes the folder that Save and PDF… write into, by the rule every program's
+// output folder follows.
+QString MadeFolder(const QString& folder) {
+    try {
+        report::TOutputFolder(QFile::encodeName(folder).toStdString()).Make();
+    } catch (const report::EOutputFolderError& e) {
+        throw platform::EStreamError(
+            QCoreApplication::translate("app::Folders", "Cannot create folder %1: %2")
+                .arg(folder, QString::fromStdString(e.Reason()))
+                .toStdString());
+    }
+    return folder;
+}
+
 } // namespace
 
 QString SaveFolder(const QString& programFolder, const QString& documentsFolder) {
@@ -81,22 +93,12 @@ QString SaveFolder(const QString& programFolder, const QString& documentsFolder)
     if (IsWritableFolder(portable)) {
         return portable;
     }
-    // The portable layout with its Results/ missing: Save makes it there.
+    // The portable layout with its Results/ missing: made there.
     if (!QFileInfo::exists(portable) && QFileInfo(WithSlash(programFolder) + "Data").isDir() &&
         QFileInfo(programFolder).isWritable()) {
-        return portable;
+        return MadeFolder(portable);
     }
-    QString user = WithSlash(documentsFolder) + QStringLiteral("Milman/Results/");
-    const std::string name = QFile::encodeName(user).toStdString();
-    std::error_code error;
-    std::filesystem::create_directories(name, error);
-    if (error) {
-        throw platform::EStreamError(
-            QCoreApplication::translate("app::Folders", "Cannot create folder %1: %2")
-                .arg(user, QString::fromStdString(error.message()))
-                .toStdString());
-    }
-    return user;
+    return MadeFolder(WithSlash(documentsFolder) + QStringLiteral("Milman/Results/"));
 }
 
 QString SaveFolder(const QString& programFolder) {

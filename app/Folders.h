@@ -8,10 +8,11 @@
 
 namespace app {
 
-// Where Save writes: Results/ in the program folder when that exists and is
-// writable, or when it is missing from a writable program folder that holds
-// Data/ (the portable layout; Save then makes it), else <documents>/Milman/Results/, created when
-// missing (throws when it can't be). Both folders end in "/".
+// Where Save and PDF… write: Results/ in the program folder when that exists
+// and is writable, or when it is missing from a writable program folder that
+// holds Data/ (the portable layout), else <documents>/Milman/Results/. A
+// missing folder is made; throws "Cannot create folder <folder>: <reason>"
+// when it can't be. Both folders end in "/".
 QString SaveFolder(const QString& programFolder, const QString& documentsFolder);
 // The same with the user's documents folder as the desktop defines it.
 QString SaveFolder(const QString& programFolder);

@@ -1,7 +1,9 @@
 #include "app/MainForm.h"
 
 #include "app/Application.h"
+#include "app/DesktopConventions.h"
 #include "app/GroupWindow.h"
+#include "app/PrintCommands.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
@@ -11,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -25,8 +28,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QUrl>
-
-#include <algorithm>
 
 namespace app {
 namespace {
@@ -94,17 +95,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-QRect FitIntoScreen(const QRect& bounds, const QRect& available) {
-    if (available.isEmpty()) {
-        return bounds;
-    }
-    const int width = std::min(bounds.width(), available.width());
-    const int height = std::min(bounds.height(), available.height());
-    const int left = std::clamp(bounds.left(), available.left(), available.right() + 1 - width);
-    const int top = std::clamp(bounds.top(), available.top(), available.bottom() + 1 - height);
-    return {left, top, width, height};
-}
-
 void TForm1::SetUpWindow() {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8(kFormCaption));
@@ -168,7 +158,11 @@ void TForm1::CreateMenu() {
     mmSave->setEnabled(false);
     connect(mmSave, &QAction::triggered, this, &TForm1::mmSaveClick);
 
-    CreatePrintCommands();
+    printCommands_ = new TPrintCommands(*this);
+    mmPrint = printCommands_->PrintAction();
+    mmPdf = printCommands_->PdfAction();
+    connect(mmPrint, &QAction::triggered, this, &TForm1::mmPrintClick);
+    connect(mmPdf, &QAction::triggered, this, &TForm1::mmPdfClick);
 
     mmSample = mainMenu1->addAction(tr("Sample"));
     mmSample->setObjectName("mmSample");
@@ -297,6 +291,31 @@ void TForm1::mmSaveClick() {
     RunCommand([this] { Save(); });
 }
 
+void TForm1::mmPrintClick() {
+    RunCommand([this] {
+        if (HasRecord()) {
+            printCommands_->Print();
+        }
+    });
+}
+
+void TForm1::mmPdfClick() {
+    RunCommand([this] {
+        if (HasRecord()) {
+            printCommands_->WritePdf();
+        }
+    });
+}
+
+report::TReportPage TForm1::ReportPage() const {
+    report::TReportPage page;
+    page.Lines = *workBuffer_;
+    page.Profile = profile_;
+    page.FileName = recordFile_;
+    page.Printed = QDateTime::currentDateTime();
+    return page;
+}
+
 void TForm1::Save() {
     if (!ConfirmTextForWindows1251()) {
         return;
@@ -403,6 +422,60 @@ void TForm1::ShowRecord(const record::TLoadedRecord& record) {
     mmSave->setEnabled(true);
     mmPrint->setEnabled(true);
     mmPdf->setEnabled(true);
+}
+
+void TForm1::CreateDesktopCommands() {
+    KeepOuterBounds(this, kFormBounds);
+    LeavePageKeysToEditor(meInter);
+
+    // Window-wide keys with no menu item: the menu bar keeps its items. With
+    // Ctrl they work everywhere, also in the text panel.
+    const auto addKey = [this](const char* name, Qt::Key key, int step) {
+        auto* action = new QAction(this);
+        action->setObjectName(name);
+        action->setShortcuts({QKeySequence(key), QKeySequence(Qt::CTRL | key)});
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, step] { RunCommand([this, step] { OpenNeighbourRecord(step); }); });
+    };
+    addKey("mmNextRecord", Qt::Key_PageDown, 1);
+    addKey("mmPreviousRecord", Qt::Key_PageUp, -1);
+}
+
+void TForm1::OpenNeighbourRecord(int step) {
+    if (recordCursor_.isEmpty()) {
+        return; // nothing opened from a folder yet
+    }
+    const QString next = NeighbourRecordFile(recordCursor_, step);
+    if (next.isEmpty()) {
+        return;
+    }
+    // A file that fails to open still counts as reached, so that the next key
+    // press moves past it instead of repeating its message.
+    recordCursor_ = next;
+    OpenRecordFile(next);
+}
+
+void TForm1::ShowStatus(const QString& said, const QString& path) {
+    if (statusLine_ == nullptr) {
+        statusLine_ = new TStatusLine(menuBar());
+        menuBar()->setCornerWidget(statusLine_, Qt::TopRightCorner);
+        statusLine_->show();
+    }
+    statusLine_->Show(said, path);
+}
+
+void TForm1::ShowSavedIn(const QString& folder) {
+    ShowStatus(tr("Saved into %1"), folder + (folder.endsWith(QLatin1Char('/')) ? "" : "/"));
+}
+
+void TForm1::ShowWrittenFile(const QString& path) {
+    ShowStatus(tr("Wrote %1"), path);
+}
+
+QString TForm1::StatusText() const {
+    return statusLine_ == nullptr ? QString() : statusLine_->Whole();
 }
 
 } // namespace app

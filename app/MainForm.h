@@ -1,6 +1,7 @@
 // The main window: the three profile charts, the text panel meInter, the menu
-// with Open, Sample, Save and About, and the hidden work buffer that receives
-// the results record.
+// bar's commands (CreateMenu), and the hidden work buffer that receives the
+// results record. Print… and PDF… live in TPrintCommands, the window's
+// placement and status line in DesktopConventions.h.
 #pragma once
 
 #include "app/Folders.h"
@@ -20,23 +21,19 @@
 class QAction;
 class QLabel;
 class QMimeData;
-class QPrinter;
 class QPlainTextEdit;
 class QScrollArea;
 
 namespace app {
 
-class TStatusLine;
 class TGroupWindow;
+class TPrintCommands;
+class TStatusLine;
 
 // The caption the window keeps in front of any record's name.
 inline constexpr const char* kFormCaption = "KELTA - Анкета Мильмана";
 // The window's outer rectangle, frame included, when it is not maximised.
 inline constexpr QRect kFormBounds{292, 110, 1010, 780};
-
-// The window's outer rectangle on a screen whose free area is `available`: the
-// design bounds where they fit, else moved and shrunk into that area.
-QRect FitIntoScreen(const QRect& bounds, const QRect& available);
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -75,8 +72,8 @@ public:
     // What the Save command works from.
     // The folder of the executable, ending in "/".
     QString ProgramFolder() const { return programFolder_; }
-    // Where Save writes: ProgramFolder() + "Results/" when writable, else the
-    // user's documents folder's Milman/Results/, created when missing.
+    // Where Save and PDF… write: ProgramFolder() + "Results/" when writable,
+    // else the user's documents folder's Milman/Results/; made when missing.
     QString ResultsFolder() const { return SaveFolder(programFolder_); }
     // Sets the program folder until the Open dialog sets it again.
     void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
@@ -95,14 +92,8 @@ public:
         std::function<void(const QString& text)> Inform;
     };
     void SetDialogs(TDialogs dialogs) { dialogs_ = std::move(dialogs); }
-    // The dialogs of Print… and PDF….
-    struct TPrintDialogs {
-        // The PDF file to write, offering `offered`; empty to cancel.
-        std::function<QString(const QString& offered)> AskPdfPath;
-        // The standard print dialog on `printer`; false to cancel.
-        std::function<bool(QPrinter& printer)> AskPrinter;
-    };
-    void SetPrintDialogs(TPrintDialogs dialogs) { printDialogs_ = std::move(dialogs); }
+    // Print… and PDF…, which hold their dialogs.
+    TPrintCommands& PrintCommands() const { return *printCommands_; }
     // The text panel's lines as shown.
     QStringList InterLines() const;
     const profile::TProfileCharts& Charts() const { return charts_; }
@@ -137,12 +128,6 @@ public slots:
 public:
     // The report page of the record shown, printed now.
     report::TReportPage ReportPage() const;
-    // Lays the report page out on `printer`, on its own paper size. A printer
-    // that writes a PDF file has it written as ExportPdf writes one.
-    void PrintReport(QPrinter& printer) const;
-    // Writes the report page as a PDF file through a temporary file and a
-    // rename. Throws on failure, naming the file.
-    void ExportPdf(const QString& path) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -157,7 +142,7 @@ private:
     // and the hint that shows while no record is.
     void CreatePanels();
     // The menu bar's commands, left to right: Open, Save, Print… and PDF…
-    // (CreatePrintCommands), Sample, Group… and О программе.
+    // (TPrintCommands), Sample, Group… and О программе.
     void CreateMenu();
     void FormCreate();
     void FormClose();
@@ -167,25 +152,21 @@ private:
     void RunCommand(const std::function<void()>& command);
     void TellScoresOutsideTheCharts();
     bool ConfirmTextForWindows1251();
+    // The window's place on the screen, and Page Down / Page Up.
     void CreateDesktopCommands();
     // The status line in the menu bar's free right-hand corner: it takes no
     // room from the panels. `said` holds "%1" where `path` goes; a path ending
     // in "/" is a folder, else a file whose folder the line offers to open.
     void ShowStatus(const QString& said, const QString& path);
-    // Print… and PDF…, after Save in the menu bar.
-    void CreatePrintCommands();
-    // Where PDF… and "Print to File" offer the file: the results folder, made
-    // when missing. Throws when it can't be.
-    QString PdfFolder() const;
-    // <record base name>.pdf in PdfFolder(): what PDF… and Print to File offer.
-    QString PdfPath() const;
+    // True while a record is shown.
+    bool HasRecord() const { return workBuffer_ && !workBuffer_->empty(); }
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<record::TRecordLines> workBuffer_;
     QString programFolder_;
     std::string outputBaseName_; // the file name's bytes
     TDialogs dialogs_;
-    TPrintDialogs printDialogs_;
+    TPrintCommands* printCommands_ = nullptr; // a child of the window
     bool commandRunning_ = false;
     QString recordFile_;     // the file of the record shown, for the report's foot
     QString lastOpenedFile_; // the last record file opened, for the Open dialog

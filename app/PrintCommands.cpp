@@ -1,15 +1,10 @@
-// Print… and PDF…: the report page of the record shown, on a printer through
-// the standard print dialog, or as a PDF file in the results folder (which
-// the print dialog's "Print to File" offers too). Both lay
-// the page out with the one report page routine, and both are enabled only
-// while a record is shown, as Save is.
-#include "app/MainForm.h"
+#include "app/PrintCommands.h"
 
+#include "app/MainForm.h"
 #include "platform/Exceptions.h"
 #include "report/OutputFolder.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,21 +16,16 @@
 #include <QPrintEngine>
 #include <QPrinter>
 
-#include <filesystem>
-#include <string>
-#include <system_error>
-#include <utility>
-
 namespace app {
 namespace {
 
 QString AskPdfPathDialog(QWidget* parent, const QString& offered) {
-    QFileDialog dialog(parent, TForm1::tr("PDF"), offered);
+    QFileDialog dialog(parent, TPrintCommands::tr("PDF"), offered);
     dialog.setObjectName("PdfDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(TForm1::tr("PDF files (*.pdf)"));
+    dialog.setNameFilter(TPrintCommands::tr("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.selectFile(offered);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -63,37 +53,24 @@ bool AskPrinterDialog(QWidget* parent, QPrinter& printer) {
 
 } // namespace
 
-void TForm1::CreatePrintCommands() {
-    printDialogs_.AskPdfPath = [this](const QString& offered) {
-        return AskPdfPathDialog(this, offered);
+TPrintCommands::TPrintCommands(TForm1& window) : QObject(&window), window_(window) {
+    dialogs_.AskPdfPath = [this](const QString& offered) {
+        return AskPdfPathDialog(&window_, offered);
     };
-    printDialogs_.AskPrinter = [this](QPrinter& printer) {
-        return AskPrinterDialog(this, printer);
-    };
+    dialogs_.AskPrinter = [this](QPrinter& printer) { return AskPrinterDialog(&window_, printer); };
 
-    QMenuBar* bar = menuBar();
-    mmPrint = bar->addAction(tr("Print…"));
-    mmPrint->setObjectName("mmPrint");
-    mmPrint->setShortcut(QKeySequence::Print);
-    mmPrint->setEnabled(false);
-    connect(mmPrint, &QAction::triggered, this, &TForm1::mmPrintClick);
+    QMenuBar* bar = window.menuBar();
+    print_ = bar->addAction(tr("Print…"));
+    print_->setObjectName("mmPrint");
+    print_->setShortcut(QKeySequence::Print);
+    print_->setEnabled(false);
 
-    mmPdf = bar->addAction(tr("PDF…"));
-    mmPdf->setObjectName("mmPdf");
-    mmPdf->setEnabled(false);
-    connect(mmPdf, &QAction::triggered, this, &TForm1::mmPdfClick);
+    pdf_ = bar->addAction(tr("PDF…"));
+    pdf_->setObjectName("mmPdf");
+    pdf_->setEnabled(false);
 }
 
-report::TReportPage TForm1::ReportPage() const {
-    report::TReportPage page;
-    page.Lines = *workBuffer_;
-    page.Profile = profile_;
-    page.FileName = recordFile_;
-    page.Printed = QDateTime::currentDateTime();
-    return page;
-}
-
-void TForm1::PrintReport(QPrinter& printer) const {
+void TPrintCommands::PrintReport(QPrinter& printer) const {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         // Printing to a PDF file: the page is rendered whole first and then
         // written as PDF… writes it, through a temporary file and a rename, on
@@ -101,7 +78,7 @@ void TForm1::PrintReport(QPrinter& printer) const {
         // truncate an earlier file before a page is drawn.
         const QPageLayout chosen = printer.pageLayout();
         report::WritePdfReport(QFile::encodeName(printer.outputFileName()).toStdString(),
-                               ReportPage(),
+                               window_.ReportPage(),
                                QPageLayout(chosen.pageSize(), chosen.orientation(),
                                            QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         return;
@@ -116,65 +93,42 @@ void TForm1::PrintReport(QPrinter& printer) const {
     // The painter's origin is the printable area's top left corner.
     report::PaintReportPage(painter,
                             QRectF(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size()),
-                            ReportPage());
+                            window_.ReportPage());
     painter.end();
 }
 
-void TForm1::ExportPdf(const QString& path) const {
-    report::WritePdfReport(QFile::encodeName(path).toStdString(), ReportPage());
+void TPrintCommands::ExportPdf(const QString& path) const {
+    report::WritePdfReport(QFile::encodeName(path).toStdString(), window_.ReportPage());
 }
 
-QString TForm1::PdfFolder() const {
-    // The portable layout's Results/ may be missing, as for Save. It is made
-    // before a dialog asks, so that the dialog opens in it and offers the bare
-    // name; in a missing folder it would show an unusable path.
-    QString folder = ResultsFolder();
-    const std::string folderName = QFile::encodeName(folder).toStdString();
-    std::error_code error;
-    std::filesystem::create_directories(folderName, error);
-    if (error) {
-        throw platform::EStreamError(tr("Cannot create folder %1: %2")
-                                         .arg(folder, QString::fromStdString(error.message()))
-                                         .toStdString());
+QString TPrintCommands::PdfPath() const {
+    // The results folder is made before a dialog asks, so that the dialog
+    // opens in it and offers the bare name; in a missing folder it would show
+    // an unusable path.
+    const report::TOutputFolder folder(QFile::encodeName(window_.ResultsFolder()).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(
+        folder.Pdf(QFile::encodeName(window_.OutputBaseName()).toStdString())));
+}
+
+void TPrintCommands::Print() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setDocName(window_.OutputBaseName());
+    OfferFile(printer, PdfPath());
+    if (!dialogs_.AskPrinter(printer)) {
+        return;
     }
-    return folder;
+    PrintReport(printer);
 }
 
-QString TForm1::PdfPath() const {
-    const report::TOutputFolder folder(QFile::encodeName(PdfFolder()).toStdString());
-    return QFile::decodeName(
-        QByteArray::fromStdString(folder.Pdf(QFile::encodeName(OutputBaseName()).toStdString())));
-}
-
-void TForm1::mmPrintClick() {
-    RunCommand([this] {
-        if (!workBuffer_ || workBuffer_->empty()) {
-            return;
-        }
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(QPageLayout::Portrait);
-        printer.setDocName(OutputBaseName());
-        OfferFile(printer, PdfPath());
-        if (!printDialogs_.AskPrinter(printer)) {
-            return;
-        }
-        PrintReport(printer);
-    });
-}
-
-void TForm1::mmPdfClick() {
-    RunCommand([this] {
-        if (!workBuffer_ || workBuffer_->empty()) {
-            return;
-        }
-        const QString path = printDialogs_.AskPdfPath(PdfPath());
-        if (path.isEmpty()) {
-            return;
-        }
-        ExportPdf(path);
-        ShowWrittenFile(QFileInfo(path).absoluteFilePath());
-    });
+void TPrintCommands::WritePdf() {
+    const QString path = dialogs_.AskPdfPath(PdfPath());
+    if (path.isEmpty()) {
+        return;
+    }
+    ExportPdf(path);
+    window_.ShowWrittenFile(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace app

@@ -1,10 +1,15 @@
-// One owner of a file descriptor, and the read loop every reader of a
-// descriptor shares.
+// One owner of a file descriptor, the one way a file is opened for reading,
+// and the read loop every reader of a descriptor shares.
 #pragma once
+
+#include "platform/Messages.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -42,6 +47,31 @@ public:
 private:
     int fd_ = -1;
 };
+
+// A regular file open for reading, and its size when it was opened.
+struct TReadableFile {
+    TDescriptor Fd;
+    std::int64_t Size = 0;
+};
+
+// Opens `path` for reading when it is a regular file. A FIFO without a writer
+// is refused at once instead of stalling the open, and no terminal becomes the
+// controlling one. On failure calls fail(reason), which throws, with the
+// system's text for the error or "not a regular file".
+template <class TFail> TReadableFile OpenRegularFile(const std::string& path, const TFail& fail) {
+    TReadableFile file{
+        TDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
+    struct stat info {};
+    if (!file.Fd.IsOpen() || ::fstat(file.Fd.Get(), &info) != 0) {
+        fail(SystemErrorText(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        fail(std::string("not a regular file"));
+    }
+    ::fcntl(file.Fd.Get(), F_SETFL, ::fcntl(file.Fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    file.Size = info.st_size;
+    return file;
+}
 
 // Reads until `count` bytes are in or the file ends, retrying interrupted
 // reads; a failing read calls fail(errno), which throws.

@@ -3,11 +3,8 @@
 #include "platform/Exceptions.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -103,21 +100,11 @@ void TMemoryStream::SetSize(std::int64_t size) {
 
 // ---------------------------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& path, FileMode /*mode*/) : path_(path) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer.
-    fd_.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd_.IsOpen()) {
-        throw EFOpenError(path, SystemErrorText(errno));
-    }
-    struct stat info {};
-    if (::fstat(fd_.Get(), &info) != 0) {
-        throw EFOpenError(path, SystemErrorText(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw EFOpenError(path, "not a regular file");
-    }
-    ::fcntl(fd_.Get(), F_SETFL, ::fcntl(fd_.Get(), F_GETFL) & ~O_NONBLOCK);
-}
+TFileStream::TFileStream(const std::string& path, FileMode /*mode*/)
+    : fd_(OpenRegularFile(path,
+                          [&path](const std::string& reason) { throw EFOpenError(path, reason); })
+              .Fd),
+      path_(path) {}
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     return ReadFully(fd_.Get(), buffer, count,

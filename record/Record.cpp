@@ -1,13 +1,9 @@
 #include "record/Record.h"
 
+#include "platform/Descriptor.h"
 #include "platform/TextEncoding.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace record {
 namespace {
@@ -82,23 +78,6 @@ int HexDigit(char c) {
     }
     return -1;
 }
-
-// Closes a file descriptor on every path.
-class TFd {
-public:
-    explicit TFd(int fd) : fd_(fd) {}
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    ~TFd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -302,35 +281,15 @@ std::string JoinRecordText(const TRecordLines& lines) {
 }
 
 TLoadedRecord LoadRecordFile(const std::string& path) {
-    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
-    const TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        ThrowCannotOpen(path, std::strerror(errno));
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        ThrowCannotOpen(path, std::strerror(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ThrowCannotOpen(path, "not a regular file");
-    }
+    const platform::TReadableFile file = platform::OpenRegularFile(
+        path, [&path](const std::string& reason) { ThrowCannotOpen(path, reason); });
     // Read one byte more than a record may have, so that a longer file is seen
     // whatever its reported size.
     std::string bytes(kMaxRecordFileSize + 1, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ThrowCannotOpen(path, std::strerror(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    const std::size_t done =
+        platform::ReadFully(file.Fd.Get(), bytes.data(), bytes.size(), [&path](int error) {
+            ThrowCannotOpen(path, platform::SystemErrorText(error));
+        });
     bytes.resize(done);
 
     TLoadedRecord record;

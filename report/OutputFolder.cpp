@@ -1,16 +1,45 @@
 #include "report/OutputFolder.h"
 
 #include "platform/AtomicFileSet.h"
+#include "platform/Descriptor.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace report {
 
-TOutputFolder::TOutputFolder(std::string folder) : path_(std::move(folder)) {
+EOutputFolderError::EOutputFolderError(std::string folder, std::string reason)
+    : platform::Exception("Cannot use output folder " + folder + ": " + reason),
+      folder_(std::move(folder)), reason_(std::move(reason)) {}
+
+TOutputFolder::TOutputFolder(std::string folder) : given_(std::move(folder)), path_(given_) {
     if (!path_.empty() && path_.back() != '/') {
         path_ += '/';
     }
+}
+
+void TOutputFolder::Make() const {
+    const std::string folder = path_.empty() ? "." : path_;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error) && !error) {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (error) {
+        throw EOutputFolderError(given_, error.message());
+    }
+    // Creating a file is the one test of writability that holds for every
+    // user, root included, and on a read-only file system.
+    std::string probe = folder + (folder.back() == '/' ? "" : "/") + ".milman-probe-XXXXXX";
+    const platform::TDescriptor fd(::mkstemp(probe.data()));
+    if (!fd.IsOpen()) {
+        throw EOutputFolderError(given_, std::strerror(errno));
+    }
+    ::unlink(probe.c_str());
 }
 
 void TOutputFolder::MakeFor(std::string_view stem) const {

@@ -5,6 +5,7 @@
 // in the desktop program and every file of milman-report are named here.
 #pragma once
 
+#include "platform/Exceptions.h"
 #include "report/Save.h"
 
 #include <cstddef>
@@ -29,6 +30,20 @@ inline constexpr std::string_view kRetestStem = "retest";
 inline constexpr std::string_view kChangesStem = "changes";
 inline constexpr std::string_view kUnpairedStem = "retest_unpaired";
 
+// A folder that cannot take files: it cannot be made, is no folder, or
+// refuses a new file. "Cannot use output folder <folder>: <reason>"; each
+// program words it for its user from Folder() and Reason().
+class EOutputFolderError : public platform::Exception {
+public:
+    EOutputFolderError(std::string folder, std::string reason);
+    const std::string& Folder() const { return folder_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string folder_;
+    std::string reason_;
+};
+
 class TOutputFolder {
 public:
     // `folder` empty for the current folder; a '/' is added when missing.
@@ -36,6 +51,11 @@ public:
 
     // Empty, or ending in '/'.
     const std::string& Path() const { return path_; }
+
+    // Makes the folder with its parents when missing, and proves that a file
+    // can be created in it, so that a run fails before it starts rather than
+    // at its first file. Throws EOutputFolderError naming the folder as given.
+    void Make() const;
 
     // Makes the folder that the files of `stem` go into ("sub/x" goes into
     // sub/ below this folder), with its parents. A folder that cannot be made
@@ -56,6 +76,7 @@ public:
                 const std::function<void(std::size_t, const std::exception&)>& failed) const;
 
 private:
+    std::string given_;
     std::string path_;
 };
 

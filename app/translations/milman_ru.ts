@@ -89,10 +89,6 @@ The reports of many records at once, without a window: milman-report.
 <context>
     <name>app::TForm1</name>
     <message>
-        <source>Open folder</source>
-        <translation>Открыть папку</translation>
-    </message>
-    <message>
         <source>Saved into %1</source>
         <translation>Сохранено в %1</translation>
     </message>
@@ -131,30 +127,6 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>Scores outside the charts&apos; range %1–%2 cannot be shown as they are: %3.</source>
         <translation>Баллы вне диапазона графиков %1–%2 нельзя показать как есть: %3.</translation>
-    </message>
-    <message>
-        <source>PDF</source>
-        <translation>PDF</translation>
-    </message>
-    <message>
-        <source>PDF files (*.pdf)</source>
-        <translation>Файлы PDF (*.pdf)</translation>
-    </message>
-    <message>
-        <source>Print…</source>
-        <translation>Печать…</translation>
-    </message>
-    <message>
-        <source>PDF…</source>
-        <translation>PDF…</translation>
-    </message>
-    <message>
-        <source>the printer cannot start</source>
-        <translation>принтер не удаётся запустить</translation>
-    </message>
-    <message>
-        <source>Cannot create folder %1: %2</source>
-        <translation>Не удаётся создать папку %1: %2</translation>
     </message>
 </context>
 <context>
@@ -317,6 +289,36 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>Copy</source>
         <translation>Копировать</translation>
+    </message>
+</context>
+<context>
+    <name>app::TPrintCommands</name>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Печать…</translation>
+    </message>
+    <message>
+        <source>PDF…</source>
+        <translation>PDF…</translation>
+    </message>
+    <message>
+        <source>the printer cannot start</source>
+        <translation>принтер не удаётся запустить</translation>
+    </message>
+</context>
+<context>
+    <name>app::TStatusLine</name>
+    <message>
+        <source>Open folder</source>
+        <translation>Открыть папку</translation>
     </message>
 </context>
 </TS>

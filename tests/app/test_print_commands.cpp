@@ -2,6 +2,7 @@
 // name, the file written, and the printed page the same as the exported one
 // (both read back with pdftotext).
 #include "app/MainForm.h"
+#include "app/PrintCommands.h"
 
 #include "platform/AtomicFileSet.h"
 #include "platform/Exceptions.h"
@@ -68,7 +69,7 @@ protected:
     void SetUp() override {
         fs::create_directories(folder_ / "program" / "Results");
         form_.SetProgramFolder(QString::fromStdString((folder_ / "program").string() + "/"));
-        app::TForm1::TPrintDialogs dialogs;
+        app::TPrintCommands::TDialogs dialogs;
         dialogs.AskPdfPath = [this](const QString& offered) {
             offered_ = offered;
             return answer_;
@@ -79,7 +80,7 @@ protected:
             printer.setOutputFileName(QString::fromStdString(printed_.string()));
             return true;
         };
-        form_.SetPrintDialogs(dialogs);
+        form_.PrintCommands().SetDialogs(dialogs);
         form_.show();
     }
 
@@ -137,13 +138,13 @@ TEST_F(PrintCommandsTest, PdfMakesAMissingResultsFolderBeforeItAsks) {
     form_.SetProgramFolder(QString::fromStdString(program.string() + "/"));
     form_.OpenSample();
     bool folderThere = false;
-    app::TForm1::TPrintDialogs dialogs;
+    app::TPrintCommands::TDialogs dialogs;
     dialogs.AskPdfPath = [&](const QString& offered) {
         offered_ = offered;
         folderThere = fs::is_directory(fs::path(offered.toStdString()).parent_path());
         return offered;
     };
-    form_.SetPrintDialogs(dialogs);
+    form_.PrintCommands().SetDialogs(dialogs);
     form_.mmPdf->trigger();
     EXPECT_EQ(offered_.toStdString(), (program / "Results" / "11111.Milman.pdf").string());
     EXPECT_TRUE(folderThere);
@@ -155,7 +156,7 @@ TEST_F(PrintCommandsTest, AFailedExportNamesTheFileAndKeepsWhatWasThere) {
     const fs::path target = folder_ / "taken.pdf";
     fs::create_directory(target); // root cannot write a file over a folder either
     try {
-        form_.ExportPdf(QString::fromStdString(target.string()));
+        form_.PrintCommands().ExportPdf(QString::fromStdString(target.string()));
         FAIL() << "no exception";
     } catch (const platform::EFCreateError& e) {
         EXPECT_EQ(e.Message().rfind("Cannot create file " + target.string(), 0), 0U) << e.Message();
@@ -176,7 +177,7 @@ TEST_F(PrintCommandsTest, PrintingToAPdfFileKeepsAnEarlierFileWholeOnFailure) {
         // The disk fills at the first write.
         const platform::TWriteFaultScope faults({1, ENOSPC, {}, {}});
         try {
-            form_.PrintReport(printer);
+            form_.PrintCommands().PrintReport(printer);
             FAIL() << "no exception";
         } catch (const platform::EFCreateError& e) {
             EXPECT_EQ(e.Message(),
@@ -191,7 +192,7 @@ TEST_F(PrintCommandsTest, PrintingToAPdfFileKeepsAnEarlierFileWholeOnFailure) {
     fs::create_directory(taken); // root cannot write a file over a folder either
     printer.setOutputFileName(QString::fromStdString(taken.string()));
     try {
-        form_.PrintReport(printer);
+        form_.PrintCommands().PrintReport(printer);
         FAIL() << "no exception";
     } catch (const platform::EFCreateError& e) {
         EXPECT_EQ(e.Message().rfind("Cannot create file " + taken.string() + ": ", 0), 0U)
@@ -207,7 +208,7 @@ TEST_F(PrintCommandsTest, PrintingToAPdfFileKeepsThePaperTheDialogChose) {
     }
     form_.OpenSample();
     const std::string exported = (folder_ / "exported.pdf").string();
-    form_.ExportPdf(QString::fromStdString(exported));
+    form_.PrintCommands().ExportPdf(QString::fromStdString(exported));
     const std::string text = PageText(exported);
     struct Case {
         QPageSize::PageSizeId Paper;
@@ -224,7 +225,7 @@ TEST_F(PrintCommandsTest, PrintingToAPdfFileKeepsThePaperTheDialogChose) {
         printer.setOutputFileName(QString::fromStdString(printed_.string()));
         printer.setPageSize(QPageSize(c.Paper));
         printer.setPageOrientation(c.Orientation);
-        form_.PrintReport(printer);
+        form_.PrintCommands().PrintReport(printer);
         EXPECT_EQ(PdfInfo(printed_, "Pages"), "1");
         EXPECT_EQ(PdfInfo(printed_, "Page size").rfind(c.Size + " pts", 0), 0U)
             << PdfInfo(printed_, "Page size");

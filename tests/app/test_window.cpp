@@ -1,6 +1,7 @@
 // The main window as a desktop window: the panels reachable at every window
 // size, the status line beside the menu, the keys of the text panel, the title
 // and the first hint.
+#include "app/DesktopConventions.h"
 #include "app/MainForm.h"
 
 #include "record/Record.h"

@@ -20,10 +20,8 @@ import sys
 import tempfile
 import threading
 
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import check, run  # noqa: E402
 
 
 def bmp(width, height):
@@ -106,4 +104,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -12,7 +12,6 @@ maximised; un-maximised, its frame must stand at the window's fixed bounds,
 Usage: test_desktop.py PATH/TO/milman
 """
 
-import ctypes
 import os
 import shutil
 import subprocess
@@ -21,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import MAIN_WINDOW, Screen, check, run, wait_until  # noqa: E402
+from xsession import Screen, check, end_session, run, wait_until  # noqa: E402
 
 
 def check_no_display(milman, workdir):
@@ -40,17 +39,7 @@ class ManagedScreen(Screen):
     """An X server of a given size with openbox managing its windows."""
 
     def __init__(self, workdir, size):
-        super().__init__(workdir, size)
-        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                   self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
-                   "the window manager to start")
-
-    def close(self):
-        self.wm.terminate()
-        self.wm.wait(timeout=30)
-        super().close()
+        super().__init__(workdir, size, window_manager="openbox")
 
     def frame(self, window):
         """The window's frame in root coordinates: (x, y, width, height)."""
@@ -71,52 +60,18 @@ class ManagedScreen(Screen):
 
     def unmaximise(self, window):
         """Asks the window manager to un-maximise a window, as its title bar's button does."""
-        xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
-        xlib.XOpenDisplay.restype = ctypes.c_void_p
-        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        xlib.XInternAtom.restype = ctypes.c_ulong
-        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                    ctypes.c_void_p]
-        xlib.XFlush.argtypes = [ctypes.c_void_p]
-        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-        class ClientMessage(ctypes.Structure):
-            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-        class Event(ctypes.Union):
-            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-        dpy = xlib.XOpenDisplay(self.display.encode())
-        check(dpy, "cannot open display " + self.display)
-        try:
-            event = Event()
-            event.xclient.type = 33  # ClientMessage
-            event.xclient.window = window
-            event.xclient.message_type = xlib.XInternAtom(dpy, b"_NET_WM_STATE", 0)
-            event.xclient.format = 32
-            event.xclient.data[0] = 0  # remove
-            event.xclient.data[1] = xlib.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
-            event.xclient.data[2] = xlib.XInternAtom(dpy, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
-            event.xclient.data[3] = 1  # from an application
-            mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
-            xlib.XSendEvent(dpy, xlib.XDefaultRootWindow(dpy), 0, mask, ctypes.byref(event))
-            xlib.XFlush(dpy)
-        finally:
-            xlib.XCloseDisplay(dpy)
+        self.client_message(window, b"_NET_WM_STATE",
+                            [0,  # remove
+                             b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ",
+                             1],  # from an application
+                            to_root=True)
 
 
 def check_frame(milman, workdir, size, expected):
     screen = ManagedScreen(workdir, size)
     program = None
     try:
-        program = subprocess.Popen([milman], cwd=workdir, env=screen.env)
-        window = wait_until(lambda: screen.windows(MAIN_WINDOW), "the main window")[0]
+        program, window = screen.launch([milman], workdir)
         wait_until(lambda: screen.maximised(window), "the window to show maximised")
         screen.unmaximise(window)
         wait_until(lambda: not screen.maximised(window), "the window to un-maximise")
@@ -137,10 +92,7 @@ def check_frame(milman, workdir, size, expected):
         program.wait(timeout=30)
         program = None
     finally:
-        if program is not None:
-            program.kill()
-            program.wait()
-        screen.close()
+        end_session(screen, program)
 
 
 def main():

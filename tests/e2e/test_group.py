@@ -19,7 +19,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import Screen, check, end_session, run, wait_until  # noqa: E402
+from xsession import (BOX_TITLE, Screen, check, end_session, run, sample_path,  # noqa: E402
+                      wait_until)
 
 LABELS = [" П", " К", " С", " О", " Д", "ДР", "ОД"]
 
@@ -62,8 +63,7 @@ def clipboard_text(screen):
 def main():
     milman = os.path.abspath(sys.argv[1])
     screenshot_out = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--screenshot" else None
-    sample_path = os.path.join(os.path.dirname(milman), "Data", "11111.Milman.Result")
-    with open(sample_path, "rb") as sample_file:
+    with open(sample_path(milman), "rb") as sample_file:
         sample = sample_file.read()
     workdir = tempfile.mkdtemp(prefix="milman-e2e-group-")
     group = os.path.join(workdir, "Отдел кадров")
@@ -86,7 +86,7 @@ def main():
         screen.xdotool("windowsize", "--sync", str(window), "1260", "1000")
         time.sleep(1.0)
         # The one bad record is listed, not shown in a message box of its own.
-        check(not screen.windows("Vilcor"), "a message box showed for the bad record")
+        check(not screen.windows(BOX_TITLE), "a message box showed for the bad record")
         check(screen.windows("Group: Отдел кадров — n = %d" % count),
               "the title changed after the window settled")
         shot = screen.shot()

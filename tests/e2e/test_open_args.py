@@ -16,15 +16,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import (BOX_TITLE, Screen, check, end_session, run,  # noqa: E402
-                      wait_until)
-from test_save import save_glyph_x  # noqa: E402
+from xsession import (BOX_TITLE, Screen, check, end_session, run,  # noqa: E402
+                      sample_path, save_glyph_x, wait_until)
 
 
 def main():
     built = os.path.abspath(sys.argv[1])
     workdir = tempfile.mkdtemp(prefix="milman-e2e-args-")
-    sample = os.path.join(os.path.dirname(built), "Data", "11111.Milman.Result")
+    sample = sample_path(built)
     screen = Screen(workdir)
     program = None
     try:

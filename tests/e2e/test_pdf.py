@@ -16,16 +16,14 @@ Usage: test_pdf.py PATH/TO/milman
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import (Failure, Screen, check, end_session, program_folder,  # noqa: E402
-                      run, wait_until)
-from test_save import save_glyph_x  # noqa: E402
+from xsession import (Failure, Screen, check, end_session, program_folder,  # noqa: E402
+                      require, run, save_glyph_x, wait_until)
 
 BASE = "11111.Milman"
 PDF_TITLE = "PDF"
@@ -108,8 +106,7 @@ def export_pdf(screen, main_window, target, confirm_replace):
 
 def main():
     built = os.path.abspath(sys.argv[1])
-    for tool in ("pdfinfo", "pdftotext"):
-        check(shutil.which(tool), tool + " is not installed (scripts/setup.sh test)")
+    require("pdfinfo", "pdftotext")
     workdir = tempfile.mkdtemp(prefix="milman-e2e-pdf-")
     milman, sample = program_folder(built, workdir)
     results = os.path.join(os.path.dirname(milman), "Results")

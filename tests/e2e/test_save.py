@@ -17,20 +17,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_app import (TIMEOUT, Failure, Image, Screen, check, end_session,  # noqa: E402
-                      is_dark, program_folder, run, wait_until)
+from xsession import (TIMEOUT, Failure, Image, Screen, check, end_session,  # noqa: E402
+                      is_dark, program_folder, run, save_glyph_x, wait_until)
 
 BASE = "11111.Milman"
 GIFS = [(BASE + ".Ож.gif", (508, 396)), (BASE + ".Pa.gif", (508, 396)),
         (BASE + ".ЭП.gif", (508, 317))]
-
-
-def save_glyph_x(image, window):
-    """The x of the Save item: the middle of its blue diskette glyph in the menu bar."""
-    x, y, w, _ = window
-    xs = [x + dx for row in range(y + 1, y + 24) for dx in range(min(w, 300))
-          if (lambda p: p[2] > 120 and p[0] < 90 and p[1] < 120)(image.pixel(x + dx, row))]
-    return (min(xs) + max(xs)) // 2 if xs else None
 
 
 def find_on_screen(screen_image, picture, near_x, near_y, reach=60):

@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.abspath(sys.argv[2]))
-from test_app import MAIN_WINDOW, TIMEOUT, Failure, Screen, check, is_dark, run, wait_until  # noqa: E402
+from xsession import TIMEOUT, Failure, Screen, check, is_dark, run, stop, wait_until  # noqa: E402
 
 BASE = "11111.Milman"
 GIFS = [("Ож", (508, 396)), ("Pa", (508, 396)), ("ЭП", (508, 317))]
@@ -65,10 +65,7 @@ class Session:
             self.window, self.geometry = screen.place_main_window(self.program)
             screen.settled_menu(self.geometry)  # painted, not a black unpainted area
         else:
-            def shown():
-                check(self.program.poll() is None, "the program ended before its window showed")
-                return screen.windows(MAIN_WINDOW)
-            self.window = wait_until(shown, "the main window")[0]
+            self.window = screen.main_window(self.program)
             self.geometry = screen.geometry(self.window)
 
     def key(self, name):
@@ -103,9 +100,7 @@ class Session:
         self.program = None
 
     def kill(self):
-        if self.program is not None:
-            self.program.kill()
-            self.program.wait()
+        stop(self.program)
 
 
 def main():

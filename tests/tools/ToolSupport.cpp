@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,50 +52,80 @@ record::TMotivationalProfile RandomProfile(std::mt19937& random) {
     return p;
 }
 
-TRun RunTool(const fs::path& folder, const std::vector<std::string>& arguments,
-             const std::vector<std::string>& extraEnvironment) {
+namespace {
+
+// The entries of this process's environment, "NAME=value".
+std::vector<std::string> OwnEnvironment() {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-            entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            environment.push_back(entry);
-        }
+        environment.emplace_back(*e);
     }
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return environment;
+}
+
+// Null-terminated pointers to `words`, for execve; valid while `words` is.
+std::vector<char*> CStrings(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string& w : words) {
+        pointers.push_back(w.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Runs the program with `arguments` in `folder` and `environment`, in a child
+// that `spawn` makes (fork or forkpty), and gives its exit status, or 128 +
+// the signal that ended it. In the child, `setUpStreams` runs first (false:
+// the child ends with 127, as when the program cannot start); in this process,
+// `whileRunning` runs before the child is waited for, to read what it shows.
+// argv and envp are built before the fork, so the child only opens, duplicates
+// descriptors and execs.
+int RunProgram(const fs::path& folder, const std::vector<std::string>& arguments,
+               std::vector<std::string> environment, const std::function<pid_t()>& spawn,
+               const std::function<bool()>& setUpStreams,
+               const std::function<void()>& whileRunning) {
     std::vector<std::string> words = {MILMAN_REPORT_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size());
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(environment.size());
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    const fs::path outPath = folder / ".run-stdout";
-    const fs::path errPath = folder / ".run-stderr";
-    const pid_t pid = ::fork();
+    const std::vector<char*> argv = CStrings(words);
+    const std::vector<char*> envp = CStrings(environment);
+    const pid_t pid = spawn();
     if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) {
+        if (!setUpStreams() || ::chdir(folder.c_str()) != 0) {
             ::_exit(127);
         }
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
-    TRun run;
+    whileRunning();
     int status = 0;
     ::waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+TRun RunTool(const fs::path& folder, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& extraEnvironment) {
+    std::vector<std::string> environment;
+    for (std::string& entry : OwnEnvironment()) {
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+            environment.push_back(std::move(entry));
+        }
+    }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+
+    const fs::path outPath = folder / ".run-stdout";
+    const fs::path errPath = folder / ".run-stderr";
+    const auto toFiles = [&outPath, &errPath] {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        return out >= 0 && err >= 0 && ::dup2(out, STDOUT_FILENO) >= 0 &&
+               ::dup2(err, STDERR_FILENO) >= 0;
+    };
+    TRun run;
+    run.Status = RunProgram(folder, arguments, std::move(environment), ::fork, toFiles, [] {});
     run.Out = ReadAll(outPath);
     run.Err = ReadAll(errPath);
     fs::remove(outPath);
@@ -103,36 +134,23 @@ TRun RunTool(const fs::path& folder, const std::vector<std::string>& arguments,
 }
 
 TRun RunOnTerminal(const fs::path& folder, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {MILMAN_REPORT_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size());
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        if (::chdir(folder.c_str()) != 0) {
-            ::_exit(127);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
     TRun run;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            break; // EIO once the program has ended
+    int master = -1;
+    const auto onTerminal = [&master] { return ::forkpty(&master, nullptr, nullptr, nullptr); };
+    // The terminal already is the child's standard streams.
+    const auto asItIs = [] { return true; };
+    const auto readTerminal = [&master, &run] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0) {
+                break; // EIO once the program has ended
+            }
+            run.Out.append(buffer, static_cast<std::size_t>(n));
         }
-        run.Out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(master);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::close(master);
+    };
+    run.Status = RunProgram(folder, arguments, OwnEnvironment(), onTerminal, asItIs, readTerminal);
     return run;
 }
 

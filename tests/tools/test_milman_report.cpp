@@ -445,7 +445,7 @@ TEST_F(Tool, FolderScanTakesTheRecordEndingInAnyCaseAndCountsWhatItSkips) {
 }
 
 TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {
-    if (std::system("command -v pdftotext >/dev/null") != 0) {
+    if (!toolsupport::ProgramExists("pdftotext")) {
         GTEST_SKIP() << "poppler-utils are not installed";
     }
     WriteAll(folder / "in/11111.Milman.Result", record::JoinRecordText(record::SampleRecord()));

@@ -1,15 +1,13 @@
 #include "tools/bmp2gif/ImageFile.h"
 
+#include "platform/Descriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -179,68 +177,24 @@ namespace {
 // Headers are read from at most this many leading bytes of a file.
 constexpr std::size_t kHeadBytes = std::size_t{64} << 10;
 
-class TDescriptor {
-public:
-    explicit TDescriptor(int fd) : fd_(fd) {}
-    ~TDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads up to count bytes at offset; fewer only at the end of the file.
-std::size_t ReadAt(int fd, std::uint8_t* buffer, std::size_t count, std::int64_t offset,
-                   const std::string& path) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int error = errno;
-            throw platform::EFOpenError(path, platform::SystemErrorText(error));
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
 } // namespace
 
 TImageFile::TImageFile(const std::string& path) {
-    // Non-blocking, so that a FIFO without a writer cannot stall the open.
-    const TDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    // Each failure names the file and the system's reason, as OpenRead does.
-    if (fd.Get() < 0) {
-        const int error = errno;
-        throw platform::EFOpenError(path, platform::SystemErrorText(error));
-    }
-    struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0) {
-        const int error = errno;
-        throw platform::EFOpenError(path, platform::SystemErrorText(error));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        throw platform::EFOpenError(path, "not a regular file");
-    }
-    const std::int64_t fileSize = status.st_size;
+    // Each failure names the file and the system's reason, as a stream's does.
+    const platform::TReadableFile file = platform::OpenRegularFile(
+        path, [&path](const std::string& reason) { throw platform::EFOpenError(path, reason); });
+    const platform::TDescriptor& fd = file.Fd;
+    const std::int64_t fileSize = file.Size;
+    const auto readFrom = [&fd, &path](std::uint8_t* buffer, std::size_t count) {
+        return platform::ReadFully(fd.Get(), buffer, count, [&path](int error) {
+            throw platform::EFOpenError(path, platform::SystemErrorText(error));
+        });
+    };
 
     const std::size_t headSize = static_cast<std::size_t>(
         std::min<std::int64_t>(fileSize, static_cast<std::int64_t>(kHeadBytes)));
     std::vector<std::uint8_t> head(headSize);
-    const std::size_t got = ReadAt(fd.Get(), head.data(), headSize, 0, path);
+    const std::size_t got = readFrom(head.data(), headSize);
 
     std::int64_t needed = 0;
     std::ptrdiff_t firstRowOffset = 0; // of the row read first, once the bytes are there
@@ -280,7 +234,8 @@ TImageFile::TImageFile(const std::string& path) {
         data_ = static_cast<const std::uint8_t*>(mapped);
     } else {
         read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
-        if (ReadAt(fd.Get(), read_.get(), size_, 0, path) != size_) {
+        // No mapping: the bytes are read, from the start again.
+        if (::lseek(fd.Get(), 0, SEEK_SET) != 0 || readFrom(read_.get(), size_) != size_) {
             throw platform::EInvalidGraphic("the file is truncated");
         }
         data_ = read_.get();

@@ -20,17 +20,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <system_error>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace batch {
 namespace {
@@ -143,31 +136,11 @@ void WriteGroupUnit(const TBatchSettings& settings, const report::TOutputFolder&
 
 } // namespace
 
-void PrepareOutputFolder(const std::string& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (!error && !fs::is_directory(folder, error) && !error) {
-        error = std::make_error_code(std::errc::not_a_directory);
-    }
-    if (error) {
-        throw EOutputFolderError("Cannot use output folder " + folder + ": " + error.message());
-    }
-    // Creating a file is the one test of writability that holds for every user.
-    std::string probe = (fs::path(folder) / ".milman-report-XXXXXX").string();
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        throw EOutputFolderError("Cannot write into output folder " + folder + ": " +
-                                 std::strerror(errno));
-    }
-    ::close(fd);
-    ::unlink(probe.c_str());
-}
-
 // Kept whole: the record window, the pool, the commits and the tallies share the one loop's state.
 // NOLINTNEXTLINE(readability-function-size)
 int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
-    PrepareOutputFolder(settings.OutputFolder);
     const report::TOutputFolder outputFolder(settings.OutputFolder);
+    outputFolder.Make();
 
     const TInputList inputs = EnumerateInputs(settings.Inputs);
     const std::vector<TInputRecord>& records = inputs.Records;

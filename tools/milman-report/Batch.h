@@ -22,22 +22,12 @@ struct TBatchSettings {
     std::vector<std::string> Inputs;
 };
 
-// The output folder cannot be created or written; the message names it and
-// the reason.
-class EOutputFolderError : public platform::Exception {
-    using Exception::Exception;
-};
-
-// Creates the output folder when missing and checks that a file can be
-// created in it. Fails with EOutputFolderError.
-void PrepareOutputFolder(const std::string& folder);
-
 // Runs the batch; needs a QGuiApplication (for the fonts). The charts are
 // drawn by the worker threads, offscreen.
 // One line on `messages` per record left out, each starting "milman-report: ",
 // and the closing summary when asked for. Returns the exit status: 0 when
 // every record was reported, 1 when any was left out or none was found. Fails
-// with EOutputFolderError before reading any record.
+// with report::EOutputFolderError before reading any record.
 int RunBatch(const TBatchSettings& settings, std::FILE* messages);
 
 } // namespace batch

@@ -116,8 +116,9 @@ analysis::TScoreStatistics Statistics(const std::vector<analysis::TRespondent>& 
 }
 
 report::TOutputFolder OutputFolder(const TStudySettings& settings) {
-    PrepareOutputFolder(settings.OutputFolder);
-    return report::TOutputFolder(settings.OutputFolder);
+    report::TOutputFolder folder(settings.OutputFolder);
+    folder.Make();
+    return folder;
 }
 
 void CloseWithSummary(TConsole& console, const TReadCounts& counts) {

@@ -31,7 +31,7 @@ std::string DefaultLabel(const std::string& input);
 // left out or an input holds none (nothing is written then). One line on
 // `messages` per record left out, per undefined figure's reason, and per code
 // left unpaired or duplicated, each starting "milman-report: "; then the
-// summary when asked for. Fail with EOutputFolderError before reading.
+// summary when asked for. Fail with report::EOutputFolderError before reading.
 int RunCompare(const TStudySettings& settings, std::FILE* messages);
 int RunRetest(const TStudySettings& settings, std::FILE* messages);
 

@@ -1,0 +1,62 @@
+// The main window's desktop conventions: its place on the screen when it is
+// not maximised, Page Down / Page Up left to the text panel while it has the
+// focus, and the status line that tells where Save and PDF… put their files.
+#pragma once
+
+#include <QLabel>
+#include <QRect>
+#include <QString>
+
+class QMenuBar;
+class QResizeEvent;
+
+namespace app {
+
+// The window's outer rectangle on a screen whose free area is `available`: the
+// design bounds where they fit, else moved and shrunk into that area.
+QRect FitIntoScreen(const QRect& bounds, const QRect& available);
+
+// Keeps `window`'s outer rectangle, frame included, at `outer` fitted to its
+// screen whenever it shows un-maximised, once a window manager has framed it.
+void KeepOuterBounds(QWidget* window, const QRect& outer);
+
+// Page Down and Page Up scroll `editor` while it has the focus, as every
+// editor does; elsewhere they stay the window's keys.
+void LeavePageKeysToEditor(QWidget* editor);
+
+// The status line: a label in the menu bar's right-hand corner, as wide as the
+// room the menu items leave, with the path elided in its middle to fit, and a
+// link that opens the folder.
+class TStatusLine : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit TStatusLine(QMenuBar* bar);
+
+    // `said` holds "%1" where `path` goes. A path ending in "/" is a folder,
+    // else a file whose folder the line offers to open.
+    void Show(const QString& said, const QString& path);
+    // The whole message, the path not elided; empty before the first Show.
+    QString Whole() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static constexpr int kPadding = 6;
+
+    static QString LinkText();
+    int Room() const;
+    void Compose(int width);
+
+    QMenuBar* bar_;
+    int itemsRight_ = 0;
+    QString said_;
+    QString path_;
+    QString link_;
+};
+
+} // namespace app
