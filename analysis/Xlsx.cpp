@@ -1,6 +1,7 @@
 #include "analysis/Xlsx.h"
 
 #include "analysis/Csv.h"
+#include "platform/Descriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -50,37 +50,31 @@ std::size_t CharacterCount(std::string_view text) {
 class TMemoryFile {
 public:
     TMemoryFile() : fd_(memfd_create("workbook.xlsx", MFD_CLOEXEC)) {
-        if (fd_ < 0) {
-            Fail(std::strerror(errno));
+        if (!fd_.IsOpen()) {
+            Fail(platform::SystemErrorText(errno));
         }
     }
-    TMemoryFile(const TMemoryFile&) = delete;
-    TMemoryFile& operator=(const TMemoryFile&) = delete;
-    ~TMemoryFile() { ::close(fd_); }
 
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_.Get()); }
 
     void CopyTo(platform::TStream& stream) const {
+        if (::lseek(fd_.Get(), 0, SEEK_SET) != 0) {
+            Fail(platform::SystemErrorText(errno));
+        }
         std::vector<char> buffer(64 * 1024);
-        off_t offset = 0;
         for (;;) {
-            const ssize_t count = ::pread(fd_, buffer.data(), buffer.size(), offset);
-            if (count < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                Fail(std::strerror(errno));
-            }
+            const std::size_t count =
+                platform::ReadFully(fd_.Get(), buffer.data(), buffer.size(),
+                                    [](int error) { Fail(platform::SystemErrorText(error)); });
             if (count == 0) {
                 break;
             }
-            stream.WriteBuffer(buffer.data(), static_cast<std::size_t>(count));
-            offset += count;
+            stream.WriteBuffer(buffer.data(), count);
         }
     }
 
 private:
-    int fd_;
+    platform::TDescriptor fd_;
 };
 
 // Frees a workbook that was not closed, when a failure ends the writing early.
