@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -33,13 +33,20 @@ void TOutputFolder::Make() const {
         throw EOutputFolderError(given_, error.message());
     }
     // Creating a file is the one test of writability that holds for every
-    // user, root included, and on a read-only file system.
-    std::string probe = folder + (folder.back() == '/' ? "" : "/") + ".milman-probe-XXXXXX";
-    const platform::TDescriptor fd(::mkstemp(probe.data()));
-    if (!fd.IsOpen()) {
-        throw EOutputFolderError(given_, std::strerror(errno));
+    // user, root included, and on a read-only file system. An unnamed file
+    // leaves nothing behind whenever the process ends; where the file system
+    // has none, a named one is made and removed at once.
+    platform::TDescriptor probe(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!probe.IsOpen() && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        std::string name = folder + (folder.back() == '/' ? "" : "/") + ".milman-probe-XXXXXX";
+        probe.Reset(::mkstemp(name.data()));
+        if (probe.IsOpen()) {
+            ::unlink(name.c_str());
+        }
     }
-    ::unlink(probe.c_str());
+    if (!probe.IsOpen()) {
+        throw EOutputFolderError(given_, platform::SystemErrorText(errno));
+    }
 }
 
 void TOutputFolder::MakeFor(std::string_view stem) const {

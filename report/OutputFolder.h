@@ -1,8 +1,8 @@
-// The folder that a program writes report files into, and the name of every
-// file it writes there: a record's report (<stem>.An.rtf and the three chart
-// pictures), its page (<stem>.pdf), and the files about a whole run (the
-// tables, the group, compare and retest files). Save, PDF… and Print to File
-// in the desktop program and every file of milman-report are named here.
+// The folder that a program writes report files into, made by one rule for
+// every program (Make), and the name of every file it writes there: a record's report
+// (<stem>.An.rtf and the three chart pictures), its page (<stem>.pdf), and the files about a whole
+// run (the tables, the group, compare and retest files). Save, PDF… and Print to File in the
+// desktop program and every file of milman-report are named here.
 #pragma once
 
 #include "platform/Exceptions.h"
