@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@
 namespace app {
 
 enum class TGroupFileKind { Csv, Xlsx, Sav, Pdf };
+
+// The table files Export… offers, in the order of its filters, and the ending
+// each gives a name that lacks one.
+struct TExportType {
+    const char* Ending;
+    TGroupFileKind Kind;
+};
+inline constexpr std::array<TExportType, 3> kExportTypes = {{{".csv", TGroupFileKind::Csv},
+                                                             {".xlsx", TGroupFileKind::Xlsx},
+                                                             {".sav", TGroupFileKind::Sav}}};
 
 struct TGroupFile {
     std::string Path; // the system's bytes

@@ -1,5 +1,5 @@
-// The group window's layout, the reading of its folder and the figures of the
-// rows shown. The commands that compare and write are in GroupStudy.cpp.
+// The group window's layout, the reading of its folder, the figures of the
+// rows shown, and the commands that compare (through TGroupStudy) and write.
 #include "app/GroupWindow.h"
 
 #include "analysis/Tables.h"
@@ -8,12 +8,15 @@
 #include "app/GroupModel.h"
 #include "app/GroupTables.h"
 #include "profile/ProfileModels.h"
+#include "report/OutputFolder.h"
+#include "report/StudyPages.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -36,6 +39,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace app {
 namespace {
 
@@ -53,6 +59,10 @@ QString FolderName(const std::string& folder) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(folder));
     const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
     return name.isEmpty() ? path : name;
+}
+
+std::string Bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -279,9 +289,8 @@ void TGroupWindow::OpenFolder(const std::string& folder) {
     Settings().setValue(kFolderKey, QFile::decodeName(QByteArray::fromStdString(folder)));
     model_->Reset(folder);
     notRead_->clear();
-    groupA_.clear();
-    groupB_.clear();
-    ShowGroupView();
+    study_.Reset();
+    UpdateSummaryNow();
     loadDone_ = 0;
     loadTotal_ = 0;
     progress_->setRange(0, 0);
@@ -365,7 +374,7 @@ void TGroupWindow::UpdateSummaryNow() {
         shown_.Add(model_->Record(row).Profile);
     }
     shownMeans_ = shown_.Means();
-    if (view_ == TView::Group) {
+    if (View() == TView::Group) {
         statistics_->SetTable(analysis::SummaryTable(shown_));
         ShowCurrentRow();
     }
@@ -373,7 +382,7 @@ void TGroupWindow::UpdateSummaryNow() {
 }
 
 void TGroupWindow::ShowCurrentRow() {
-    if (view_ != TView::Group) {
+    if (View() != TView::Group) {
         return;
     }
     const QString foot = profile::GroupFootLine(shown_.Count());
@@ -407,6 +416,182 @@ void TGroupWindow::closeEvent(QCloseEvent* event) {
     SaveGeometry();
     CancelLoading();
     QMainWindow::closeEvent(event);
+}
+
+std::vector<analysis::TRespondent> TGroupWindow::ChosenRecords() const {
+    const QModelIndexList selected = table_->selectionModel()->selectedRows();
+    if (selected.size() < 2) {
+        return filter_->ShownRecords();
+    }
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(selected.size()));
+    for (const QModelIndex& index : selected) {
+        rows.push_back(filter_->mapToSource(index).row());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<analysis::TRespondent> records;
+    records.reserve(rows.size());
+    for (const int row : rows) {
+        records.push_back(model_->Record(row));
+    }
+    return records;
+}
+
+void TGroupWindow::SetAsA() {
+    study_.SetA(ChosenRecords());
+    EnableCommands();
+}
+
+void TGroupWindow::SetAsB() {
+    study_.SetB(ChosenRecords());
+    EnableCommands();
+}
+
+void TGroupWindow::Compare() {
+    if (!study_.CanCompare()) {
+        throw std::runtime_error(
+            tr("Set groups A and B first: each needs at least one record").toStdString());
+    }
+    study_.Compare();
+    statistics_->SetTable(analysis::CompareTable(study_.Compared()));
+    charts_->ShowComparison(
+        study_.Means().first, QStringLiteral("A"), study_.Means().second, QStringLiteral("B"),
+        QStringLiteral("A: n = %1, B: n = %2").arg(study_.SizeA()).arg(study_.SizeB()));
+    EnableCommands();
+}
+
+void TGroupWindow::OpenRetestFolder(const std::string& folder) {
+    study_.StartRetest(filter_->ShownRecords(), folder);
+    progress_->setRange(0, 0);
+    progress_->show();
+    cancel_->show();
+    retestLoader_->Start(folder);
+    EnableCommands();
+}
+
+void TGroupWindow::RetestBatch(TLoadBatch&& batch) {
+    study_.AddToSecondSession(std::move(batch.Records));
+    AddNotRead(batch.Failures);
+    progress_->setRange(0, static_cast<int>(batch.Total));
+    progress_->setValue(static_cast<int>(batch.Done));
+}
+
+void TGroupWindow::RetestDone(bool cancelled) {
+    if (!loader_->Running()) { // a new folder's reading keeps its progress shown
+        progress_->hide();
+        cancel_->hide();
+    }
+    if (cancelled) {
+        EnableCommands();
+        return;
+    }
+    study_.FinishRetest();
+    statistics_->SetTable(analysis::RetestTable(study_.Retested()));
+    charts_->ShowComparison(study_.Means().first, QStringLiteral("1"), study_.Means().second,
+                            QStringLiteral("2"),
+                            QStringLiteral("n = %1").arg(study_.Pairing().Pairs.size()));
+    EnableCommands();
+}
+
+void TGroupWindow::ShowGroupView() {
+    study_.ShowGroup();
+    UpdateSummaryNow();
+}
+
+void TGroupWindow::EnableCommands() {
+    const bool reading = Loading();
+    const bool rows = filter_->rowCount() > 0;
+    actSetA_->setEnabled(!reading && rows);
+    actSetB_->setEnabled(!reading && rows);
+    actCompare_->setEnabled(!reading && study_.CanCompare());
+    actRetest_->setEnabled(!reading && rows);
+    actGroupView_->setEnabled(View() != TView::Group);
+    actExport_->setEnabled(!reading && rows);
+    actPdf_->setEnabled(!reading && (rows || View() != TView::Group));
+    QString line = tr("A: %1 records, B: %2 records").arg(study_.SizeA()).arg(study_.SizeB());
+    if (View() == TView::Retest) {
+        line += QStringLiteral("   ") +
+                tr("Retest with %1: %2 pairs by code, %3 records unpaired, %4 codes duplicated")
+                    .arg(QFile::decodeName(QByteArray::fromStdString(study_.RetestFolder())))
+                    .arg(study_.Pairing().Pairs.size())
+                    .arg(study_.Pairing().Unpaired.size())
+                    .arg(study_.Pairing().Duplicates.size());
+    }
+    studyLine_->setText(line);
+}
+
+void TGroupWindow::SetCodesOnly(bool codesOnly) {
+    actCodesOnly_->setChecked(codesOnly);
+}
+
+void TGroupWindow::ExportRows(const std::string& path, TGroupFileKind kind) {
+    const std::vector<analysis::TRespondent> records = filter_->ShownRecords();
+    ExportRecords(path, kind, records, actCodesOnly_->isChecked());
+    statusBar()->showMessage(
+        tr("Wrote %1").arg(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+void TGroupWindow::WritePdf(const std::string& path) {
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray bytes;
+    if (View() == TView::Compare) {
+        bytes = report::RenderComparePdf(
+            {QStringLiteral("A"), QStringLiteral("B"), &study_.Compared(), now});
+    } else if (View() == TView::Retest) {
+        bytes = report::RenderRetestPdf(
+            {folderName_, QFile::decodeName(QByteArray::fromStdString(study_.RetestFolder())),
+             &study_.Retested(), now});
+    } else {
+        UpdateSummaryNow();
+        bytes = report::RenderGroupPdf(
+            {&shown_, tr("Group: %1 — n = %2").arg(folderName_).arg(shown_.Count()), now});
+    }
+    WriteGroupFile({path, TGroupFileKind::Pdf, {}, bytes});
+    statusBar()->showMessage(
+        tr("Wrote %1").arg(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+void TGroupWindow::AskExport() {
+    const QStringList filters = {tr("CSV table (*.csv)"), tr("Excel workbook (*.xlsx)"),
+                                 tr("SPSS data file (*.sav)")};
+    QString chosen = filters.front();
+    QString path = QFileDialog::getSaveFileName(this, tr("Export the rows shown"),
+                                                LastGroupFolder() + QStringLiteral("/scores.csv"),
+                                                filters.join(QStringLiteral(";;")), &chosen);
+    if (path.isEmpty()) {
+        return;
+    }
+    const TExportType& type =
+        kExportTypes[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosen)))];
+    if (!path.endsWith(QLatin1String(type.Ending), Qt::CaseInsensitive)) {
+        path += QLatin1String(type.Ending);
+    }
+    ExportRows(Bytes(path), type.Kind);
+}
+
+void TGroupWindow::AskPdf() {
+    const std::string_view stem = View() == TView::Compare  ? report::kCompareStem
+                                  : View() == TView::Retest ? report::kRetestStem
+                                                            : report::kGroupStem;
+    const report::TOutputFolder folder(QFile::encodeName(LastGroupFolder()).toStdString());
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Write the page as PDF"),
+        QFile::decodeName(QByteArray::fromStdString(folder.Pdf(stem))), tr("PDF files (*.pdf)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".pdf");
+    }
+    WritePdf(Bytes(path));
+}
+
+void TGroupWindow::AskRetestFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Retest: the folder of the second session"), LastGroupFolder());
+    if (!folder.isEmpty()) {
+        OpenRetestFolder(Bytes(folder));
+    }
 }
 
 } // namespace app

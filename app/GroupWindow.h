@@ -5,9 +5,9 @@
 #pragma once
 
 #include "analysis/Descriptive.h"
-#include "analysis/Groups.h"
 #include "app/GroupExport.h"
 #include "app/GroupLoader.h"
+#include "app/GroupStudy.h"
 #include "profile/ProfileModels.h"
 
 #include <QMainWindow>
@@ -76,8 +76,8 @@ public:
     void WritePdf(const std::string& path);
     void SetCodesOnly(bool codesOnly);
 
-    enum class TView { Group, Compare, Retest };
-    TView View() const { return view_; }
+    using TView = TGroupStudy::TView;
+    TView View() const { return study_.View(); }
     const TGroupTableModel& Model() const { return *model_; }
     TGroupFilterModel& Filter() { return *filter_; }
     QTableView& Table() { return *table_; }
@@ -155,14 +155,7 @@ private:
 
     analysis::TScoreStatistics shown_;
     profile::TMeanProfile shownMeans_{};
-    std::vector<analysis::TRespondent> groupA_, groupB_;
-    std::vector<analysis::TRespondent> session1_, session2_;
-    std::string retestFolder_;
-    TView view_ = TView::Group;
-    std::unique_ptr<analysis::TGroupComparisons> compared_;
-    std::unique_ptr<analysis::TPairedComparisons> retested_;
-    analysis::TPairing pairing_;
-    QString retestNote_;
+    TGroupStudy study_;
 };
 
 } // namespace app

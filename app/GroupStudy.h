@@ -1,0 +1,62 @@
+// What the group window compares: groups A and B of its records, or two
+// sessions paired by code, and which of its three views it shows. No widgets:
+// the window shows what this holds.
+#pragma once
+
+#include "analysis/Groups.h"
+#include "profile/ProfileModels.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+class TGroupStudy {
+public:
+    enum class TView { Group, Compare, Retest };
+
+    // A new folder: no groups and no sessions, the group's own view.
+    void Reset();
+
+    void SetA(std::vector<analysis::TRespondent> records) { a_ = std::move(records); }
+    void SetB(std::vector<analysis::TRespondent> records) { b_ = std::move(records); }
+    std::size_t SizeA() const { return a_.size(); }
+    std::size_t SizeB() const { return b_.size(); }
+    bool CanCompare() const { return !a_.empty() && !b_.empty(); }
+    // Compares A and B, which CanCompare, and turns to the comparison.
+    void Compare();
+
+    // The first session, and the folder the second is read from.
+    void StartRetest(std::vector<analysis::TRespondent> first, std::string folder);
+    void AddToSecondSession(std::vector<analysis::TRespondent>&& records);
+    // Pairs the two sessions by code, compares the pairs and turns to them.
+    void FinishRetest();
+
+    // Back to the group's own view.
+    void ShowGroup();
+
+    TView View() const { return view_; }
+    // The comparison shown: valid in the Compare view.
+    const analysis::TGroupComparisons& Compared() const { return *compared_; }
+    // The retest shown: valid in the Retest view.
+    const analysis::TPairedComparisons& Retested() const { return *retested_; }
+    const analysis::TPairing& Pairing() const { return pairing_; }
+    const std::string& RetestFolder() const { return retestFolder_; }
+    // The two mean profiles compared: of A and B, or of the paired records of
+    // the first and second session.
+    const std::pair<profile::TMeanProfile, profile::TMeanProfile>& Means() const { return means_; }
+
+private:
+    std::vector<analysis::TRespondent> a_, b_;
+    std::vector<analysis::TRespondent> first_, second_;
+    std::string retestFolder_;
+    TView view_ = TView::Group;
+    std::unique_ptr<analysis::TGroupComparisons> compared_;
+    std::unique_ptr<analysis::TPairedComparisons> retested_;
+    analysis::TPairing pairing_;
+    std::pair<profile::TMeanProfile, profile::TMeanProfile> means_{};
+};
+
+} // namespace app
