@@ -41,6 +41,14 @@ TRespondent MakeRespondent(const std::string& file, const record::TRecordLines& 
     return r;
 }
 
+TScoreStatistics StatisticsOf(std::span<const TRespondent> records) {
+    TScoreStatistics statistics;
+    for (const TRespondent& r : records) {
+        statistics.Add(r.Profile);
+    }
+    return statistics;
+}
+
 TGroupComparisons CompareAllScores(std::span<const TRespondent> a, std::span<const TRespondent> b) {
     TGroupComparisons c;
     for (std::size_t i = 0; i < c.Scores.size(); ++i) {

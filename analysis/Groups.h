@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/Compare.h"
+#include "analysis/Descriptive.h"
 #include "record/Identification.h"
 #include "record/Record.h"
 
@@ -27,6 +28,9 @@ struct TRespondent {
 
 TRespondent MakeRespondent(const std::string& file, const record::TRecordLines& lines,
                            const record::TMotivationalProfile& profile);
+
+// The descriptive figures of the records' scores.
+TScoreStatistics StatisticsOf(std::span<const TRespondent> records);
 
 // Every score's two-group comparison, and the Holm-adjusted p values of each
 // test over the scores whose p value is defined.

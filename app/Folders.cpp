@@ -1,5 +1,6 @@
 #include "app/Folders.h"
 
+#include "app/PathText.h"
 #include "platform/Exceptions.h"
 #include "record/RecordFileName.h"
 #include "report/OutputFolder.h"
@@ -60,7 +61,7 @@ QString DocumentsFolder() {
 }
 
 bool IsRecordName(const QString& name) {
-    return record::IsRecordFileName(QFile::encodeName(name).toStdString());
+    return record::IsRecordFileName(PathBytes(name));
 }
 
 // A folder the program can write into. access() answers for the effective
@@ -76,7 +77,7 @@ bool IsWritableFolder(const QString& folder) {
 // output folder follows.
 QString MadeFolder(const QString& folder) {
     try {
-        report::TOutputFolder(QFile::encodeName(folder).toStdString()).Make();
+        report::TOutputFolder(PathBytes(folder)).Make();
     } catch (const report::EOutputFolderError& e) {
         throw platform::EStreamError(
             QCoreApplication::translate("app::Folders", "Cannot create folder %1: %2")

@@ -47,10 +47,8 @@ TGroupFileKind KindOfFileName(const QString& path) {
 
 void ExportRecords(const std::string& path, TGroupFileKind kind,
                    std::span<const analysis::TRespondent> records, bool codesOnly) {
-    analysis::TScoreStatistics statistics;
-    for (const analysis::TRespondent& r : records) {
-        statistics.Add(r.Profile);
-    }
+    // The summary table refers to the figures, which must outlive it.
+    const analysis::TScoreStatistics statistics = analysis::StatisticsOf(records);
     const analysis::TTable scores =
         analysis::ScoresTable(records, analysis::TTableOptions{codesOnly});
     const analysis::TTable summary = analysis::SummaryTable(statistics);

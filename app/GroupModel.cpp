@@ -1,8 +1,7 @@
 #include "app/GroupModel.h"
 
 #include "analysis/ScoreNames.h"
-
-#include <QFile>
+#include "app/PathText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -21,7 +20,7 @@ QString ShownFile(const std::string& file, const std::string& folder) {
         shown = file.substr(folder.size());
         shown.erase(0, shown.find_first_not_of('/'));
     }
-    return QFile::decodeName(QByteArray::fromStdString(shown));
+    return PathText(shown);
 }
 
 } // namespace
@@ -62,7 +61,7 @@ QVariant TGroupTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::ToolTipRole && column < gcFirstScore) {
         return FromUtf8(r.Respondent.Identification) + QLatin1Char('\n') +
-               QFile::decodeName(QByteArray::fromStdString(r.Respondent.File));
+               PathText(r.Respondent.File);
     }
     if (role == Qt::TextAlignmentRole && column >= gcFirstScore) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

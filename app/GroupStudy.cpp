@@ -1,19 +1,6 @@
 #include "app/GroupStudy.h"
 
-#include "analysis/Descriptive.h"
-
 namespace app {
-namespace {
-
-profile::TMeanProfile MeansOf(std::span<const analysis::TRespondent> records) {
-    analysis::TScoreStatistics statistics;
-    for (const analysis::TRespondent& r : records) {
-        statistics.Add(r.Profile);
-    }
-    return statistics.Means();
-}
-
-} // namespace
 
 void TGroupStudy::Reset() {
     a_.clear();
@@ -24,7 +11,7 @@ void TGroupStudy::Reset() {
 void TGroupStudy::Compare() {
     compared_ = std::make_unique<analysis::TGroupComparisons>(analysis::CompareAllScores(a_, b_));
     retested_.reset();
-    means_ = {MeansOf(a_), MeansOf(b_)};
+    means_ = {analysis::StatisticsOf(a_).Means(), analysis::StatisticsOf(b_).Means()};
     view_ = TView::Compare;
 }
 

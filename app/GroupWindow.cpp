@@ -7,6 +7,7 @@
 #include "app/GroupCharts.h"
 #include "app/GroupModel.h"
 #include "app/GroupTables.h"
+#include "app/PathText.h"
 #include "profile/ProfileModels.h"
 #include "report/OutputFolder.h"
 #include "report/StudyPages.h"
@@ -18,7 +19,6 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -56,13 +56,9 @@ const QString kGeometryKey = QStringLiteral("group/geometry");
 constexpr int kSummaryDelay = 250; // ms
 
 QString FolderName(const std::string& folder) {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(folder));
+    const QString path = PathText(folder);
     const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
     return name.isEmpty() ? path : name;
-}
-
-std::string Bytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -128,7 +124,7 @@ void TGroupWindow::CreateActions() {
         const QString folder = QFileDialog::getExistingDirectory(
             this, tr("Open a group: the folder of its records"), LastGroupFolder());
         if (!folder.isEmpty()) {
-            OpenFolder(QFile::encodeName(folder).toStdString());
+            OpenFolder(PathBytes(folder));
         }
     });
     bar->addSeparator();
@@ -284,9 +280,8 @@ void TGroupWindow::ConnectTable() {
 
 void TGroupWindow::OpenFolder(const std::string& folder) {
     retestLoader_->Cancel();
-    folder_ = folder;
     folderName_ = FolderName(folder);
-    Settings().setValue(kFolderKey, QFile::decodeName(QByteArray::fromStdString(folder)));
+    Settings().setValue(kFolderKey, PathText(folder));
     model_->Reset(folder);
     notRead_->clear();
     study_.Reset();
@@ -322,8 +317,8 @@ void TGroupWindow::AddBatch(TLoadBatch&& batch) {
 
 void TGroupWindow::AddNotRead(const std::vector<TLoadFailure>& failures) {
     for (const TLoadFailure& failure : failures) {
-        notRead_->addItem(QFile::decodeName(QByteArray::fromStdString(failure.File)) +
-                          QStringLiteral(": ") + QString::fromStdString(failure.Message));
+        notRead_->addItem(PathText(failure.File) + QStringLiteral(": ") +
+                          QString::fromStdString(failure.Message));
     }
     tabs_->setTabText(1, notRead_->count() == 0 ? tr("Not read")
                                                 : tr("Not read (%1)").arg(notRead_->count()));
@@ -512,7 +507,7 @@ void TGroupWindow::EnableCommands() {
     if (View() == TView::Retest) {
         line += QStringLiteral("   ") +
                 tr("Retest with %1: %2 pairs by code, %3 records unpaired, %4 codes duplicated")
-                    .arg(QFile::decodeName(QByteArray::fromStdString(study_.RetestFolder())))
+                    .arg(PathText(study_.RetestFolder()))
                     .arg(study_.Pairing().Pairs.size())
                     .arg(study_.Pairing().Unpaired.size())
                     .arg(study_.Pairing().Duplicates.size());
@@ -527,8 +522,7 @@ void TGroupWindow::SetCodesOnly(bool codesOnly) {
 void TGroupWindow::ExportRows(const std::string& path, TGroupFileKind kind) {
     const std::vector<analysis::TRespondent> records = filter_->ShownRecords();
     ExportRecords(path, kind, records, actCodesOnly_->isChecked());
-    statusBar()->showMessage(
-        tr("Wrote %1").arg(QFile::decodeName(QByteArray::fromStdString(path))));
+    statusBar()->showMessage(tr("Wrote %1").arg(PathText(path)));
 }
 
 void TGroupWindow::WritePdf(const std::string& path) {
@@ -539,16 +533,14 @@ void TGroupWindow::WritePdf(const std::string& path) {
             {QStringLiteral("A"), QStringLiteral("B"), &study_.Compared(), now});
     } else if (View() == TView::Retest) {
         bytes = report::RenderRetestPdf(
-            {folderName_, QFile::decodeName(QByteArray::fromStdString(study_.RetestFolder())),
-             &study_.Retested(), now});
+            {folderName_, PathText(study_.RetestFolder()), &study_.Retested(), now});
     } else {
         UpdateSummaryNow();
         bytes = report::RenderGroupPdf(
             {&shown_, tr("Group: %1 — n = %2").arg(folderName_).arg(shown_.Count()), now});
     }
     WriteGroupFile({path, TGroupFileKind::Pdf, {}, bytes});
-    statusBar()->showMessage(
-        tr("Wrote %1").arg(QFile::decodeName(QByteArray::fromStdString(path))));
+    statusBar()->showMessage(tr("Wrote %1").arg(PathText(path)));
 }
 
 void TGroupWindow::AskExport() {
@@ -566,31 +558,30 @@ void TGroupWindow::AskExport() {
     if (!path.endsWith(QLatin1String(type.Ending), Qt::CaseInsensitive)) {
         path += QLatin1String(type.Ending);
     }
-    ExportRows(Bytes(path), type.Kind);
+    ExportRows(PathBytes(path), type.Kind);
 }
 
 void TGroupWindow::AskPdf() {
     const std::string_view stem = View() == TView::Compare  ? report::kCompareStem
                                   : View() == TView::Retest ? report::kRetestStem
                                                             : report::kGroupStem;
-    const report::TOutputFolder folder(QFile::encodeName(LastGroupFolder()).toStdString());
+    const report::TOutputFolder folder(PathBytes(LastGroupFolder()));
     QString path = QFileDialog::getSaveFileName(
-        this, tr("Write the page as PDF"),
-        QFile::decodeName(QByteArray::fromStdString(folder.Pdf(stem))), tr("PDF files (*.pdf)"));
+        this, tr("Write the page as PDF"), PathText(folder.Pdf(stem)), tr("PDF files (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
     }
-    WritePdf(Bytes(path));
+    WritePdf(PathBytes(path));
 }
 
 void TGroupWindow::AskRetestFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, tr("Retest: the folder of the second session"), LastGroupFolder());
     if (!folder.isEmpty()) {
-        OpenRetestFolder(Bytes(folder));
+        OpenRetestFolder(PathBytes(folder));
     }
 }
 

@@ -121,7 +121,6 @@ private:
     void Run(const std::function<void()>& command);
 
     TOpenRecord openRecord_;
-    std::string folder_;
     QString folderName_;
     TGroupTableModel* model_ = nullptr;
     TGroupFilterModel* filter_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/DesktopConventions.h"
 #include "app/GroupWindow.h"
+#include "app/PathText.h"
 #include "app/PrintCommands.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
@@ -16,7 +17,6 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -79,8 +79,7 @@ void InformBox(QWidget* parent, const QString& text) {
 
 QString DroppedRecordFile(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() &&
-            record::IsRecordFileName(QFile::encodeName(url.toLocalFile()).toStdString())) {
+        if (url.isLocalFile() && record::IsRecordFileName(PathBytes(url.toLocalFile()))) {
             return url.toLocalFile();
         }
     }
@@ -228,7 +227,7 @@ QStringList TForm1::InterLines() const {
 }
 
 QString TForm1::OutputBaseName() const {
-    return QFile::decodeName(QByteArray::fromStdString(outputBaseName_));
+    return PathText(outputBaseName_);
 }
 
 void TForm1::RunCommand(const std::function<void()>& command) {
@@ -265,7 +264,7 @@ void TForm1::mmGroupClick() {
         const QString folder = QFileDialog::getExistingDirectory(
             this, tr("Open a group: the folder of its records"), LastGroupFolder());
         if (!folder.isEmpty()) {
-            OpenGroupFolder(QFile::encodeName(folder).toStdString());
+            OpenGroupFolder(PathBytes(folder));
         }
     });
 }
@@ -325,9 +324,7 @@ void TForm1::Save() {
     // no event loop, so nothing can change it half-way.
     const report::TReportContent content = report::TakeReport(InterLines(), charts_);
     const QString folder = ResultsFolder();
-    report::WriteReport(
-        report::TOutputFolder(QFile::encodeName(folder).toStdString()).Report(outputBaseName_),
-        content);
+    report::WriteReport(report::TOutputFolder(PathBytes(folder)).Report(outputBaseName_), content);
     ShowSavedIn(folder);
 }
 
@@ -357,7 +354,7 @@ bool TForm1::ConfirmTextForWindows1251() {
 }
 
 void TForm1::OpenRecordFile(const QString& path) {
-    OpenRecordPath(QFile::encodeName(path).toStdString());
+    OpenRecordPath(PathBytes(path));
 }
 
 void TForm1::OpenRecordPath(const std::string& path) {
@@ -365,8 +362,7 @@ void TForm1::OpenRecordPath(const std::string& path) {
         const TBusyCursor busy;
         ShowRecord(record::LoadRecordFile(path));
     }
-    recordFile_ = QFile::decodeName(QByteArray::fromStdString(path));
-    lastOpenedFile_ = recordCursor_ = QFile::decodeName(QByteArray::fromStdString(path));
+    recordFile_ = lastOpenedFile_ = recordCursor_ = PathText(path);
     TellScoresOutsideTheCharts();
 }
 

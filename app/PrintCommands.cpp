@@ -1,11 +1,11 @@
 #include "app/PrintCommands.h"
 
 #include "app/MainForm.h"
+#include "app/PathText.h"
 #include "platform/Exceptions.h"
 #include "report/OutputFolder.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMarginsF>
@@ -77,8 +77,7 @@ void TPrintCommands::PrintReport(QPrinter& printer) const {
         // the paper the dialog chose. The printer's own file output would
         // truncate an earlier file before a page is drawn.
         const QPageLayout chosen = printer.pageLayout();
-        report::WritePdfReport(QFile::encodeName(printer.outputFileName()).toStdString(),
-                               window_.ReportPage(),
+        report::WritePdfReport(PathBytes(printer.outputFileName()), window_.ReportPage(),
                                QPageLayout(chosen.pageSize(), chosen.orientation(),
                                            QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         return;
@@ -98,16 +97,15 @@ void TPrintCommands::PrintReport(QPrinter& printer) const {
 }
 
 void TPrintCommands::ExportPdf(const QString& path) const {
-    report::WritePdfReport(QFile::encodeName(path).toStdString(), window_.ReportPage());
+    report::WritePdfReport(PathBytes(path), window_.ReportPage());
 }
 
 QString TPrintCommands::PdfPath() const {
     // The results folder is made before a dialog asks, so that the dialog
     // opens in it and offers the bare name; in a missing folder it would show
     // an unusable path.
-    const report::TOutputFolder folder(QFile::encodeName(window_.ResultsFolder()).toStdString());
-    return QFile::decodeName(QByteArray::fromStdString(
-        folder.Pdf(QFile::encodeName(window_.OutputBaseName()).toStdString())));
+    const report::TOutputFolder folder(PathBytes(window_.ResultsFolder()));
+    return PathText(folder.Pdf(PathBytes(window_.OutputBaseName())));
 }
 
 void TPrintCommands::Print() {

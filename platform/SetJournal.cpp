@@ -14,6 +14,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -89,23 +90,19 @@ TJournalContent Parse(const std::string& bytes) {
     return content;
 }
 
-bool ReadSmallFile(int fd, std::string& bytes) {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > (1 << 20)) {
-            return false; // no journal of ours is this large
-        }
+// The whole journal open on `fd`, of `size` bytes; false when it cannot be
+// read whole or is larger than any journal of ours.
+bool ReadJournal(int fd, off_t size, std::string& bytes) {
+    if (size < 0 || size > (1 << 20)) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    try {
+        return ReadFully(fd, bytes.data(), bytes.size(), [](int error) {
+                   throw std::system_error(error, std::generic_category());
+               }) == bytes.size();
+    } catch (const std::system_error&) {
+        return false;
     }
 }
 
@@ -121,7 +118,7 @@ bool Recover(const std::string& journal) {
         return false; // its writer is alive
     }
     std::string bytes;
-    if (!ReadSmallFile(fd.Get(), bytes)) {
+    if (!ReadJournal(fd.Get(), info.st_size, bytes)) {
         return false;
     }
     const TJournalContent content = Parse(bytes);

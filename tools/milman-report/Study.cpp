@@ -107,14 +107,6 @@ void ReportUndefined(TConsole& console, const std::string& table,
     }
 }
 
-analysis::TScoreStatistics Statistics(const std::vector<analysis::TRespondent>& records) {
-    analysis::TScoreStatistics statistics;
-    for (const analysis::TRespondent& r : records) {
-        statistics.Add(r.Profile);
-    }
-    return statistics;
-}
-
 report::TOutputFolder OutputFolder(const TStudySettings& settings) {
     report::TOutputFolder folder(settings.OutputFolder);
     folder.Make();
@@ -158,8 +150,8 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
     ReportUndefined(console, std::string(report::kCompareStem) + " table", comparisons.Scores);
 
     const analysis::TTableOptions options{settings.CodesOnly};
-    const analysis::TScoreStatistics statisticsA = Statistics(a.Records);
-    const analysis::TScoreStatistics statisticsB = Statistics(b.Records);
+    const analysis::TScoreStatistics statisticsA = analysis::StatisticsOf(a.Records);
+    const analysis::TScoreStatistics statisticsB = analysis::StatisticsOf(b.Records);
     const analysis::TTable compare = analysis::CompareTable(comparisons);
     const analysis::TTable scores =
         analysis::GroupsScoresTable({a.Label, a.Records}, {b.Label, b.Records}, options);
