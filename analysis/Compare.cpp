@@ -296,9 +296,12 @@ void MannWhitneyTest(std::span<const double> a, std::span<const double> b, TGrou
     }
 }
 
+// Cohen's d and Hedges' g need each group's own spread: with one record in a
+// group the pooled sd would be the other group's alone, and with three records
+// in all Hedges' correction is 0. The group's size is then the reason given.
 void EffectSize(const TMoments& a, const TMoments& b, TGroupComparison& result,
                 std::vector<std::string>& reasons) {
-    if (!a.Mean || !b.Mean || a.N + b.N < 3) {
+    if (!a.Mean || !b.Mean || a.N < 2 || b.N < 2) {
         return;
     }
     const double pooledSd =

@@ -28,6 +28,7 @@ struct TGroupComparison {
     std::optional<double> MwU; // A's rank sum minus NA (NA + 1) / 2
     std::optional<double> MwP;
     bool MwExact = false;
+    // Both need at least 2 records in each group.
     std::optional<double> CohenD;  // Diff / pooled sd (weights n - 1)
     std::optional<double> HedgesG; // CohenD (1 - 3 / (4 (NA + NB) - 9))
     // Empty when every figure is defined; else why some are not, in plain

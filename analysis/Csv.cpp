@@ -1,5 +1,6 @@
 #include "analysis/Csv.h"
 
+#include "platform/Calendar.h"
 #include "platform/Streams.h"
 
 #include <algorithm>
@@ -12,15 +13,6 @@ namespace {
 
 // How much text gathers before it goes to the stream in one write.
 constexpr std::size_t kChunkSize = 64 * 1024;
-
-bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // The unsigned decimal number of exactly text.size() digits.
 std::optional<int> Digits(std::string_view text) {
@@ -77,26 +69,44 @@ std::string SafeText(std::string_view text) {
     return std::string(text);
 }
 
+std::size_t CharacterCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string RowPlace(const TTable& table, std::size_t row) {
+    std::string place = "row " + std::to_string(row + 1);
+    if (table.RowName) {
+        if (const std::string name = table.RowName(row); !name.empty()) {
+            place += " (" + name + ")";
+        }
+    }
+    return place;
+}
+
 std::optional<TDateTime> ParseDateTime(std::string_view text) {
-    // "YYYY-MM-DD hh:mm:ss": separators at fixed places, digits everywhere else.
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-        text[13] != ':' || text[16] != ':') {
+    // "YYYY-MM-DD hh:mm:ss" or "YYYY-MM-DD": separators at fixed places,
+    // digits everywhere else.
+    const bool hasTime = text.size() == 19;
+    if ((!hasTime && text.size() != 10) || text[4] != '-' || text[7] != '-' ||
+        (hasTime && (text[10] != ' ' || text[13] != ':' || text[16] != ':'))) {
         return std::nullopt;
     }
     const auto year = Digits(text.substr(0, 4));
     const auto month = Digits(text.substr(5, 2));
     const auto day = Digits(text.substr(8, 2));
-    const auto hour = Digits(text.substr(11, 2));
-    const auto minute = Digits(text.substr(14, 2));
-    const auto second = Digits(text.substr(17, 2));
+    const auto hour = hasTime ? Digits(text.substr(11, 2)) : 0;
+    const auto minute = hasTime ? Digits(text.substr(14, 2)) : 0;
+    const auto second = hasTime ? Digits(text.substr(17, 2)) : 0;
     if (!year || !month || !day || !hour || !minute || !second) {
         return std::nullopt;
     }
-    if (*year < 1900 || *month < 1 || *month > 12 || *day < 1 ||
-        *day > DaysInMonth(*year, *month) || *hour > 23 || *minute > 59 || *second > 59) {
+    if (*year < platform::kFirstDateYear || !platform::IsCalendarDate(*year, *month, *day) ||
+        *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
-    return TDateTime{*year, *month, *day, *hour, *minute, *second};
+    return TDateTime{*year, *month, *day, *hour, *minute, *second, hasTime};
 }
 
 void WriteCsv(const TTable& table, platform::TStream& stream) {

@@ -32,7 +32,16 @@ std::string ShortestNumber(double value);
 // apostrophe; any other text is returned unchanged.
 std::string SafeText(std::string_view text);
 
-// A date and time as DateTime cells hold it, "YYYY-MM-DD hh:mm:ss".
+// The characters of a UTF-8 text, as a workbook counts them: every byte but
+// the continuation bytes.
+std::size_t CharacterCount(std::string_view text);
+
+// Row `row` (0-based) of `table` as a writer's message names it: "row 5", or
+// "row 5 (in/a.Result)" where the table names its rows.
+std::string RowPlace(const TTable& table, std::size_t row);
+
+// A date and time as DateTime cells hold it, "YYYY-MM-DD hh:mm:ss", or a
+// date alone, "YYYY-MM-DD" (its time is then 00:00:00).
 struct TDateTime {
     int Year = 0;
     int Month = 0;
@@ -40,11 +49,13 @@ struct TDateTime {
     int Hour = 0;
     int Minute = 0;
     int Second = 0;
+    bool HasTime = true;
 };
 
-// Reads "YYYY-MM-DD hh:mm:ss" with a real calendar date between the years 1900
-// and 9999 (the range that both workbooks and SPSS files hold) and a time of
-// day; nullopt for anything else.
+// Reads "YYYY-MM-DD hh:mm:ss" or "YYYY-MM-DD" with a real calendar date
+// between the years 1900 and 9999 (platform::kFirstDateYear to
+// kLastDateYear: the range that both workbooks and SPSS files hold) and a
+// time of day; nullopt for anything else.
 std::optional<TDateTime> ParseDateTime(std::string_view text);
 
 // The table as CSV: the byte-order mark, a header of the column names, then

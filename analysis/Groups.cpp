@@ -20,6 +20,21 @@ Holm(const std::array<TComparison, record::kProfileSize>& scores, TGet get) {
     return p;
 }
 
+// Each code (as MatchingCode reads it) with the indexes of its records, in
+// list order; records without a code are left out.
+using TCodeIndexes = std::map<std::string, std::vector<std::size_t>>;
+
+TCodeIndexes IndexesByCode(std::span<const TRespondent> records) {
+    TCodeIndexes byCode;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::string code = MatchingCode(records[i].Id.Code);
+        if (!code.empty()) {
+            byCode[std::move(code)].push_back(i);
+        }
+    }
+    return byCode;
+}
+
 std::vector<double> Column(std::span<const TRespondent> group, std::size_t score) {
     std::vector<double> values;
     values.reserve(group.size());
@@ -59,19 +74,37 @@ TGroupComparisons CompareAllScores(std::span<const TRespondent> a, std::span<con
     return c;
 }
 
-TPairing PairByCode(std::span<const TRespondent> first, std::span<const TRespondent> second) {
-    const std::array<std::span<const TRespondent>, 2> sessions = {first, second};
-    // Code -> the indexes of the records with it, per session.
-    std::array<std::map<std::string, std::vector<std::size_t>>, 2> byCode;
-    std::array<std::vector<bool>, 2> paired = {std::vector<bool>(first.size()),
-                                               std::vector<bool>(second.size())};
-    for (std::size_t s = 0; s < 2; ++s) {
-        for (std::size_t i = 0; i < sessions[s].size(); ++i) {
-            if (!sessions[s][i].Id.Code.empty()) {
-                byCode[s][sessions[s][i].Id.Code].push_back(i);
-            }
+std::string MatchingCode(std::string_view code) {
+    static constexpr std::string_view kBlank = " \t";
+    static constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+    for (;;) {
+        if (!code.empty() && kBlank.find(code.front()) != std::string_view::npos) {
+            code.remove_prefix(1);
+        } else if (!code.empty() && kBlank.find(code.back()) != std::string_view::npos) {
+            code.remove_suffix(1);
+        } else if (code.starts_with(kNoBreakSpace)) {
+            code.remove_prefix(kNoBreakSpace.size());
+        } else if (code.ends_with(kNoBreakSpace)) {
+            code.remove_suffix(kNoBreakSpace.size());
+        } else {
+            return std::string(code);
         }
     }
+}
+
+std::vector<TRepeatedCode> RepeatedCodes(std::span<const TRespondent> records) {
+    std::vector<TRepeatedCode> repeated;
+    for (auto& [code, indexes] : IndexesByCode(records)) {
+        if (indexes.size() > 1) {
+            repeated.push_back({code, std::move(indexes)});
+        }
+    }
+    return repeated;
+}
+
+TPairing PairByCode(std::span<const TRespondent> first, std::span<const TRespondent> second) {
+    const std::array<std::span<const TRespondent>, 2> sessions = {first, second};
+    const std::array<TCodeIndexes, 2> byCode = {IndexesByCode(first), IndexesByCode(second)};
     TPairing pairing;
     for (std::size_t s = 0; s < 2; ++s) {
         for (const auto& [code, indexes] : byCode[s]) {
@@ -80,24 +113,39 @@ TPairing PairByCode(std::span<const TRespondent> first, std::span<const TRespond
             }
         }
     }
+    // The records with `code` in session `s` (none for the empty code).
+    static const std::vector<std::size_t> kNone;
+    const auto withCode = [&byCode](std::size_t s,
+                                    const std::string& code) -> const std::vector<std::size_t>& {
+        const auto it = byCode[s].find(code);
+        return it == byCode[s].end() ? kNone : it->second;
+    };
     for (std::size_t i = 0; i < first.size(); ++i) {
-        const std::string& code = first[i].Id.Code;
-        if (code.empty() || byCode[0][code].size() != 1) {
-            continue;
-        }
-        const auto other = byCode[1].find(code);
-        if (other != byCode[1].end() && other->second.size() == 1) {
-            pairing.Pairs.push_back({i, other->second.front()});
-            paired[0][i] = true;
-            paired[1][other->second.front()] = true;
+        const std::string code = MatchingCode(first[i].Id.Code);
+        const std::vector<std::size_t>& theirs = withCode(1, code);
+        if (withCode(0, code).size() == 1 && theirs.size() == 1) {
+            pairing.Pairs.push_back({i, theirs.front()});
         }
     }
     for (std::size_t s = 0; s < 2; ++s) {
         for (std::size_t i = 0; i < sessions[s].size(); ++i) {
-            const std::string& code = sessions[s][i].Id.Code;
-            const bool duplicated = !code.empty() && byCode[s][code].size() > 1;
-            if (!paired[s][i] && !duplicated) {
-                pairing.Unpaired.push_back({static_cast<int>(s + 1), i});
+            const std::string code = MatchingCode(sessions[s][i].Id.Code);
+            const std::vector<std::size_t>& mine = withCode(s, code);
+            const std::vector<std::size_t>& theirs = withCode(1 - s, code);
+            if (code.empty()) {
+                pairing.Unpaired.push_back(
+                    {static_cast<int>(s + 1), i, TPairing::TReason::NoCode, {}});
+            } else if (mine.size() > 1) {
+                std::vector<std::size_t> others = mine;
+                std::erase(others, i);
+                pairing.Unpaired.push_back({static_cast<int>(s + 1), i,
+                                            TPairing::TReason::CodeRepeated, std::move(others)});
+            } else if (theirs.size() > 1) {
+                pairing.Unpaired.push_back(
+                    {static_cast<int>(s + 1), i, TPairing::TReason::PartnerCodeRepeated, theirs});
+            } else if (theirs.empty()) {
+                pairing.Unpaired.push_back(
+                    {static_cast<int>(s + 1), i, TPairing::TReason::NoPartner, {}});
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace analysis {
@@ -40,19 +41,45 @@ struct TGroupComparisons {
 };
 TGroupComparisons CompareAllScores(std::span<const TRespondent> a, std::span<const TRespondent> b);
 
-// Two sessions' records paired by code: indexes into each session's list.
+// A code as records are matched by it: without the blanks around it (spaces,
+// tabs, no-break spaces), which no one sees in a table. Case and leading zeros
+// stay: a code is an identifier, not a number.
+std::string MatchingCode(std::string_view code);
+
+// The codes (as MatchingCode reads them) found more than once among
+// `records`, in code order, each with the indexes of its records in list
+// order. Records without a code are none of them.
+struct TRepeatedCode {
+    std::string Code;
+    std::vector<std::size_t> Indexes;
+};
+std::vector<TRepeatedCode> RepeatedCodes(std::span<const TRespondent> records);
+
+// Two sessions' records paired by code (MatchingCode): indexes into each
+// session's list.
 struct TPairing {
     struct TPair {
         std::size_t First;
         std::size_t Second;
     };
     std::vector<TPair> Pairs; // in the first session's order
+    // Why a record has no pair.
+    enum class TReason {
+        NoCode,              // its record has no code
+        NoPartner,           // the other session lacks the code
+        CodeRepeated,        // its own session has the code more than once
+        PartnerCodeRepeated, // the other session has the code more than once
+    };
     struct TUnpaired {
         int Session; // 1 or 2
         std::size_t Index;
+        TReason Reason = TReason::NoPartner;
+        // The other records with the code: of the same session for
+        // CodeRepeated, of the other session for PartnerCodeRepeated.
+        std::vector<std::size_t> Namesakes;
     };
-    // Records whose code the other session lacks, has twice, or that have no
-    // code; in session order, then list order.
+    // Every record left without a pair, with the reason; in session order,
+    // then list order.
     std::vector<TUnpaired> Unpaired;
     // A code found more than once within one session: all its records are
     // left out, and the other session's record with that code is unpaired.

@@ -163,7 +163,7 @@ private:
 };
 
 std::string CellPlace(const TTable& table, std::size_t row, std::size_t column) {
-    return "column \"" + table.Columns[column].Name + "\", row " + std::to_string(row + 1);
+    return "column \"" + table.Columns[column].Name + "\", " + RowPlace(table, row);
 }
 
 readstat_variable_t* AddVariable(const TWriter& writer, const TColumn& column,
@@ -267,11 +267,18 @@ void WriteSav(const TTable& table, platform::TStream& stream) {
 
     // The width of a string variable is part of the dictionary, which precedes
     // the data: a first pass finds the longest values.
+    // A string wider than SPSS allows would be cut short by its readers.
     std::vector<TColumnExtent> extents(columnCount);
     for (std::size_t row = 0; row < table.RowCount; ++row) {
         readRow(row);
         for (std::size_t column = 0; column < columnCount; ++column) {
             extents[column].Add(table.Columns[column], cells[column]);
+            if (extents[column].TextBytes > kSavTextLimit) {
+                Fail(CellPlace(table, row, column) + ": a text of " +
+                     std::to_string(extents[column].TextBytes) +
+                     " bytes, more than an SPSS string holds (" + std::to_string(kSavTextLimit) +
+                     ")");
+            }
         }
     }
 

@@ -3,6 +3,8 @@
 
 #include "analysis/Table.h"
 
+#include <cstddef>
+
 namespace platform {
 class TStream;
 }
@@ -18,12 +20,16 @@ namespace analysis {
 //   the rows finds it), nominal measure. Numbers in a text column are written
 //   as their shortest text.
 // - DateTime: numeric in DATETIME20 format (seconds since 1582-10-14), scale
-//   measure; empty cells are system-missing.
+//   measure; a date alone is its midnight; empty cells are system-missing.
 //
 // Fails with platform::EStreamError: a text in a Number column, a text in a
-// DateTime column that is not "YYYY-MM-DD hh:mm:ss", a column name that is
-// not a valid variable name, or any failure of the writing; a failure of the
-// stream itself comes as the stream threw it.
+// DateTime column that ParseDateTime does not take, a text longer than
+// kSavTextLimit bytes, a column name that is not a valid variable name, or
+// any failure of the writing; a failure of the stream itself comes as the
+// stream threw it.
 void WriteSav(const TTable& table, platform::TStream& stream);
+
+// The most bytes an SPSS string holds (a very long string's width).
+inline constexpr std::size_t kSavTextLimit = 32767;
 
 } // namespace analysis

@@ -15,7 +15,7 @@ namespace analysis {
 enum class TColumnType {
     Text,     // a string
     Number,   // a double; an empty cell is a missing value
-    DateTime, // text "YYYY-MM-DD hh:mm:ss", or empty
+    DateTime, // text "YYYY-MM-DD hh:mm:ss" or "YYYY-MM-DD", or empty
 };
 
 struct TColumn {
@@ -34,6 +34,16 @@ struct TTable {
     // Fills `cells` (resized to Columns.size() by the caller) with row `row`,
     // 0-based. May be called more than once for the same row.
     std::function<void(std::size_t row, std::vector<TCell>& cells)> Row;
+    // What a writer's message names row `row` by besides its number, such as
+    // the file of the record it shows; unset where the number says enough.
+    std::function<std::string(std::size_t row)> RowName{};
+};
+
+// The formats a run writes its tables in.
+struct TTableFormats {
+    bool Csv = true;
+    bool Xlsx = false;
+    bool Sav = false;
 };
 
 } // namespace analysis

@@ -1,8 +1,13 @@
 #include "analysis/Tables.h"
 
+#include "analysis/Csv.h"
+#include "analysis/Sav.h"
 #include "analysis/ScoreNames.h"
+#include "analysis/Xlsx.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace analysis {
 namespace {
@@ -120,13 +125,79 @@ void FillSummary(const TScoreStatistics& s, std::size_t score, std::vector<TCell
     cells[column++] = Optional(s.Max(score));
 }
 
+// "code twice in this session, also in FILE": why `u` has no pair, naming the
+// other records with its code unless the table leaves file paths out.
+std::string UnpairedReason(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                           const TPairing::TUnpaired& u, TTableOptions options) {
+    using TReason = TPairing::TReason;
+    if (u.Reason == TReason::NoCode) {
+        return "no code";
+    }
+    if (u.Reason == TReason::NoPartner) {
+        return "no partner";
+    }
+    const bool here = u.Reason == TReason::CodeRepeated;
+    const std::size_t times = u.Namesakes.size() + (here ? 1 : 0);
+    std::string reason = "code " +
+                         (times == 2 ? std::string("twice") : std::to_string(times) + " times") +
+                         (here ? " in this session" : " in the other session");
+    if (options.CodesOnly) {
+        return reason;
+    }
+    const bool inFirst = (u.Session == 1) == here;
+    const std::span<const TRespondent> records = inFirst ? first : second;
+    reason += here ? ", also in " : ": ";
+    for (std::size_t k = 0; k < u.Namesakes.size(); ++k) {
+        reason += (k == 0 ? "" : ", ") + records[u.Namesakes[k]].File;
+    }
+    return reason;
+}
+
+// A pair's row as messages name it: the files of both sessions.
+std::function<std::string(std::size_t)> PairName(std::span<const TRespondent> first,
+                                                 std::span<const TRespondent> second,
+                                                 const TPairing& pairing) {
+    return [first, second, &pairing](std::size_t row) {
+        return first[pairing.Pairs[row].First].File + ", " + second[pairing.Pairs[row].Second].File;
+    };
+}
+
 } // namespace
+
+std::string TextsTooLong(const TRespondent& respondent, TTableOptions options,
+                         const TTableFormats& formats) {
+    // The texts the tables show, under their columns' names.
+    std::vector<std::pair<const char*, const std::string*>> texts;
+    if (!options.CodesOnly) {
+        texts.emplace_back("file", &respondent.File);
+    }
+    texts.emplace_back("code", &respondent.Id.Code);
+    if (!options.CodesOnly) {
+        texts.emplace_back("name", &respondent.Id.Name);
+        texts.emplace_back("identification", &respondent.Identification);
+    }
+    for (const auto& [column, text] : texts) {
+        const std::string what = std::string("\"") + column + "\" is ";
+        if (formats.Xlsx && CharacterCount(*text) > kXlsxTextLimit) {
+            return what + std::to_string(CharacterCount(*text)) +
+                   " characters long, more than a workbook cell holds (" +
+                   std::to_string(kXlsxTextLimit) + ")";
+        }
+        if (formats.Sav && text->size() > kSavTextLimit) {
+            return what + std::to_string(text->size()) +
+                   " bytes long, more than an SPSS string holds (" + std::to_string(kSavTextLimit) +
+                   ")";
+        }
+    }
+    return {};
+}
 
 TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options) {
     TTable table{kScoresSheet, RespondentColumns(options), records.size(), {}};
     table.Row = [records, options](std::size_t row, std::vector<TCell>& cells) {
         FillRespondent(records[row], options, cells, 0);
     };
+    table.RowName = [records](std::size_t row) { return records[row].File; };
     return table;
 }
 
@@ -141,6 +212,10 @@ TTable GroupsScoresTable(const TLabelledGroup& a, const TLabelledGroup& b, TTabl
         const TLabelledGroup& group = inA ? a : b;
         cells[0] = TextCell(group.Label);
         FillRespondent(group.Records[inA ? row : row - a.Records.size()], options, cells, 1);
+    };
+    table.RowName = [a, b](std::size_t row) {
+        return row < a.Records.size() ? a.Records[row].File
+                                      : b.Records[row - a.Records.size()].File;
     };
     return table;
 }
@@ -164,6 +239,7 @@ TTable PairsScoresTable(std::span<const TRespondent> first, std::span<const TRes
             cells[column++] = static_cast<double>(two.Profile[i]);
         }
     };
+    table.RowName = PairName(first, second, pairing);
     return table;
 }
 
@@ -288,6 +364,7 @@ TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespond
             cells[column++] = static_cast<double>(two.Profile[i] - one.Profile[i]);
         }
     };
+    table.RowName = PairName(first, second, pairing);
     return table;
 }
 
@@ -298,6 +375,7 @@ TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespon
         columns.push_back(Text("file", "Файл записи"));
     }
     columns.push_back(Text("code", "Код"));
+    columns.push_back(Text("reason", "Причина"));
     TTable table{"Без пары", std::move(columns), pairing.Unpaired.size(), {}};
     table.Row = [first, second, &pairing, options](std::size_t row, std::vector<TCell>& cells) {
         const TPairing::TUnpaired& u = pairing.Unpaired[row];
@@ -308,6 +386,11 @@ TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespon
             cells[column++] = TextCell(r.File);
         }
         cells[column++] = TextCell(r.Id.Code);
+        cells[column++] = TextCell(UnpairedReason(first, second, u, options));
+    };
+    table.RowName = [first, second, &pairing](std::size_t row) {
+        const TPairing::TUnpaired& u = pairing.Unpaired[row];
+        return (u.Session == 1 ? first[u.Index] : second[u.Index]).File;
     };
     return table;
 }

@@ -20,6 +20,14 @@ struct TTableOptions {
     bool CodesOnly = false;
 };
 
+// Why a text of `respondent` that the tables show under `options` cannot go
+// into a cell of a format in `formats`, such as `"name" is 40000 characters
+// long, more than a workbook cell holds (32767)`; empty when every one fits. A workbook cell holds
+// kXlsxTextLimit characters, an SPSS string kSavTextLimit bytes, a CSV field any text. A run leaves
+// such a record out rather than lose every table to the writer's refusal of its cell.
+std::string TextsTooLong(const TRespondent& respondent, TTableOptions options,
+                         const TTableFormats& formats);
+
 // file, code, name, tested, identification, then the 32 scores.
 TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options);
 
@@ -50,7 +58,9 @@ TTable RetestTable(const TPairedComparisons& comparisons);
 TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
                     const TPairing& pairing, TTableOptions options);
 
-// session, file, code.
+// session, file, code, reason: "no code", "no partner", "code twice in this
+// session, also in FILE" or "code twice in the other session: FILE, FILE"
+// (the files left out with CodesOnly).
 TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
                      const TPairing& pairing, TTableOptions options);
 

@@ -125,6 +125,18 @@ QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedF
     return OpenStartFolder(programFolder, lastOpenedFile, DocumentsFolder());
 }
 
+QString DialogStartFolder(const std::string& folder, const QString& documentsFolder) {
+    const QString named = PathText(folder);
+    if (!folder.empty() && PathBytes(named) == folder && QFileInfo(named).isDir()) {
+        return named;
+    }
+    return QFileInfo(documentsFolder).isDir() ? documentsFolder : QDir::homePath();
+}
+
+QString DialogStartFolder(const std::string& folder) {
+    return DialogStartFolder(folder, DocumentsFolder());
+}
+
 QStringList RecordFilesOf(const QString& folder) {
     QStringList names;
     const QFileInfoList entries =

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace app {
 
 // Where Save and PDF… write: Results/ in the program folder when that exists
@@ -23,6 +25,14 @@ QString SaveFolder(const QString& programFolder);
 QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedFile,
                         const QString& documentsFolder);
 QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedFile);
+
+// Where a dialog about a folder's files starts: `folder` (the system's bytes)
+// when it is a folder and Qt's text can name it; else the documents folder,
+// or the home folder while that is missing. A name that is not valid UTF-8
+// has no text that leads back to it: a dialog given its text would look for
+// another, missing folder and open the working folder instead.
+QString DialogStartFolder(const std::string& folder, const QString& documentsFolder);
+QString DialogStartFolder(const std::string& folder);
 
 // The ".Result" files of a folder (names only), in name order.
 QStringList RecordFilesOf(const QString& folder);

@@ -18,7 +18,7 @@ void WriteGroupFile(const TGroupFile& file) {
             analysis::WriteCsv(*file.Tables.at(0), stream);
             break;
         case TGroupFileKind::Xlsx:
-            analysis::WriteXlsx(file.Tables, stream);
+            analysis::WriteXlsx(file.Tables, stream, file.Path);
             break;
         case TGroupFileKind::Sav:
             analysis::WriteSav(*file.Tables.at(0), stream);
@@ -45,18 +45,33 @@ TGroupFileKind KindOfFileName(const QString& path) {
     return TGroupFileKind::Csv;
 }
 
-void ExportRecords(const std::string& path, TGroupFileKind kind,
-                   std::span<const analysis::TRespondent> records, bool codesOnly) {
+std::vector<TLoadFailure> ExportRecords(const std::string& path, TGroupFileKind kind,
+                                        std::span<const analysis::TRespondent> records,
+                                        bool codesOnly) {
+    const analysis::TTableOptions options{codesOnly};
+    const analysis::TTableFormats formats{kind == TGroupFileKind::Csv, kind == TGroupFileKind::Xlsx,
+                                          kind == TGroupFileKind::Sav};
+    std::vector<TLoadFailure> leftOut;
+    std::vector<analysis::TRespondent> written;
+    written.reserve(records.size());
+    for (const analysis::TRespondent& record : records) {
+        if (std::string why = analysis::TextsTooLong(record, options, formats); why.empty()) {
+            written.push_back(record);
+        } else {
+            leftOut.push_back({record.File, std::move(why)});
+        }
+    }
+
     // The summary table refers to the figures, which must outlive it.
-    const analysis::TScoreStatistics statistics = analysis::StatisticsOf(records);
-    const analysis::TTable scores =
-        analysis::ScoresTable(records, analysis::TTableOptions{codesOnly});
+    const analysis::TScoreStatistics statistics = analysis::StatisticsOf(written);
+    const analysis::TTable scores = analysis::ScoresTable(written, options);
     const analysis::TTable summary = analysis::SummaryTable(statistics);
     TGroupFile file{path, kind, {&scores}, {}};
     if (kind == TGroupFileKind::Xlsx) {
         file.Tables.push_back(&summary);
     }
     WriteGroupFile(file);
+    return leftOut;
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 
 #include "analysis/Groups.h"
 #include "analysis/Table.h"
+#include "app/GroupLoader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,8 +45,11 @@ void WriteGroupFile(const TGroupFile& file);
 TGroupFileKind KindOfFileName(const QString& path);
 
 // Writes `records` as a scores table; a workbook also gets their descriptive
-// figures as a second sheet. `codesOnly` leaves out names and file paths.
-void ExportRecords(const std::string& path, TGroupFileKind kind,
-                   std::span<const analysis::TRespondent> records, bool codesOnly);
+// figures as a second sheet. `codesOnly` leaves out names and file paths. A
+// record with a text that the kind's cells cannot hold is left out of both
+// (analysis::TextsTooLong); returns those records' files and why.
+std::vector<TLoadFailure> ExportRecords(const std::string& path, TGroupFileKind kind,
+                                        std::span<const analysis::TRespondent> records,
+                                        bool codesOnly);
 
 } // namespace app

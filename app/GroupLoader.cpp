@@ -37,6 +37,11 @@ void ReadGroupFolder(const std::string& folder, const std::atomic<bool>& cancel,
         try {
             const record::TLoadedRecord loaded = record::LoadRecordFile(path);
             batch.Records.push_back(analysis::MakeRespondent(path, loaded.Lines, loaded.Profile));
+            // Read, but not all of its identification line: listed with the
+            // files not read, so that the part left empty is explained.
+            if (const std::string& unread = batch.Records.back().Id.Unread; !unread.empty()) {
+                batch.Failures.push_back({path, unread});
+            }
         } catch (const record::ERecordError& e) {
             batch.Failures.push_back({path, Reason(e, e.Failure())});
         } catch (const record::ERecordFieldError& e) {
@@ -110,7 +115,9 @@ void TGroupLoader::TakeBatch(unsigned generation, const std::shared_ptr<TLoadBat
 void TGroupLoader::TakeEnd(unsigned generation, bool cancelled) {
     if (generation == generation_) {
         running_ = false;
-        onDone_(cancelled);
+        // A Cancel() that came after the last record but before this end was
+        // taken cancels as well: what the user cancelled is not shown.
+        onDone_(cancelled || cancel_->load());
     }
 }
 

@@ -20,7 +20,8 @@ class QThread;
 
 namespace app {
 
-// A file that was not read, and why.
+// A file that was not read, and why; or a record that was read but for a
+// part of its identification line, and what was not understood.
 struct TLoadFailure {
     std::string File;
     std::string Message;
@@ -48,7 +49,7 @@ class TGroupLoader : public QObject {
 
 public:
     using TBatchHandler = std::function<void(TLoadBatch&&)>;
-    // `cancelled` when Cancel() ended the reading early.
+    // `cancelled` when Cancel() was called before the end was handled.
     using TDoneHandler = std::function<void(bool cancelled)>;
 
     TGroupLoader(TBatchHandler onBatch, TDoneHandler onDone, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 
 #include "analysis/Tables.h"
 #include "app/Application.h"
+#include "app/Folders.h"
 #include "app/GroupCharts.h"
 #include "app/GroupModel.h"
 #include "app/GroupTables.h"
@@ -64,7 +65,7 @@ QString FolderName(const std::string& folder) {
 } // namespace
 
 QString LastGroupFolder() {
-    return Settings().value(kFolderKey).toString();
+    return DialogStartFolder(PathBytes(Settings().value(kFolderKey).toString()));
 }
 
 TGroupWindow::TGroupWindow(TOpenRecord openRecord, QWidget* parent)
@@ -280,6 +281,7 @@ void TGroupWindow::ConnectTable() {
 
 void TGroupWindow::OpenFolder(const std::string& folder) {
     retestLoader_->Cancel();
+    folder_ = folder;
     folderName_ = FolderName(folder);
     Settings().setValue(kFolderKey, PathText(folder));
     model_->Reset(folder);
@@ -447,6 +449,12 @@ void TGroupWindow::Compare() {
         throw std::runtime_error(
             tr("Set groups A and B first: each needs at least one record").toStdString());
     }
+    if (const analysis::TRespondent* shared = study_.SharedRecord()) {
+        throw std::runtime_error(
+            tr("%1 is in both groups A and B: a record can be in one of them only")
+                .arg(PathText(shared->File))
+                .toStdString());
+    }
     study_.Compare();
     statistics_->SetTable(analysis::CompareTable(study_.Compared()));
     charts_->ShowComparison(
@@ -457,6 +465,7 @@ void TGroupWindow::Compare() {
 
 void TGroupWindow::OpenRetestFolder(const std::string& folder) {
     study_.StartRetest(filter_->ShownRecords(), folder);
+    retestNotReadFrom_ = notRead_->count();
     progress_->setRange(0, 0);
     progress_->show();
     cancel_->show();
@@ -476,7 +485,18 @@ void TGroupWindow::RetestDone(bool cancelled) {
         progress_->hide();
         cancel_->hide();
     }
+    if (!study_.RetestPending()) { // a new folder was opened meanwhile
+        EnableCommands();
+        return;
+    }
     if (cancelled) {
+        // The window stays as it was before this Retest…: its figures, its
+        // names and its list of files not read.
+        study_.CancelRetest();
+        while (notRead_->count() > retestNotReadFrom_) {
+            delete notRead_->takeItem(notRead_->count() - 1);
+        }
+        AddNotRead({});
         EnableCommands();
         return;
     }
@@ -519,23 +539,55 @@ void TGroupWindow::SetCodesOnly(bool codesOnly) {
     actCodesOnly_->setChecked(codesOnly);
 }
 
+// An empty table would replace an earlier file for nothing: refused.
+void TGroupWindow::RefuseNoRows() const {
+    if (filter_->rowCount() == 0) {
+        throw std::runtime_error(tr("No rows are shown: there is nothing to export").toStdString());
+    }
+}
+
+// A page without a record or a pair would replace an earlier file for
+// nothing: refused, saying why.
+void TGroupWindow::RefuseEmptyPage() {
+    QString reason;
+    if (View() == TView::Compare) {
+        const analysis::TGroupComparison& first = study_.Compared().Scores.front();
+        if (first.NA == 0 || first.NB == 0) {
+            reason = tr("Group A or B has no records: there is no page to write");
+        }
+    } else if (View() == TView::Retest) {
+        if (study_.Pairing().Pairs.empty()) {
+            reason = tr("The retest paired no records by code: there is no page to write");
+        }
+    } else {
+        UpdateSummaryNow();
+        if (shown_.Count() == 0) {
+            reason = tr("No rows are shown: there is no page to write");
+        }
+    }
+    if (!reason.isEmpty()) {
+        throw std::runtime_error(reason.toStdString());
+    }
+}
+
 void TGroupWindow::ExportRows(const std::string& path, TGroupFileKind kind) {
+    RefuseNoRows();
     const std::vector<analysis::TRespondent> records = filter_->ShownRecords();
     ExportRecords(path, kind, records, actCodesOnly_->isChecked());
     statusBar()->showMessage(tr("Wrote %1").arg(PathText(path)));
 }
 
 void TGroupWindow::WritePdf(const std::string& path) {
+    RefuseEmptyPage();
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray bytes;
     if (View() == TView::Compare) {
         bytes = report::RenderComparePdf(
             {QStringLiteral("A"), QStringLiteral("B"), &study_.Compared(), now});
     } else if (View() == TView::Retest) {
-        bytes = report::RenderRetestPdf(
-            {folderName_, PathText(study_.RetestFolder()), &study_.Retested(), now});
+        bytes = report::RenderRetestPdf({folderName_, PathText(study_.RetestFolder()),
+                                         &study_.Retested(), now, &study_.Pairing()});
     } else {
-        UpdateSummaryNow();
         bytes = report::RenderGroupPdf(
             {&shown_, tr("Group: %1 — n = %2").arg(folderName_).arg(shown_.Count()), now});
     }
@@ -544,12 +596,14 @@ void TGroupWindow::WritePdf(const std::string& path) {
 }
 
 void TGroupWindow::AskExport() {
+    RefuseNoRows();
     const QStringList filters = {tr("CSV table (*.csv)"), tr("Excel workbook (*.xlsx)"),
                                  tr("SPSS data file (*.sav)")};
     QString chosen = filters.front();
-    QString path = QFileDialog::getSaveFileName(this, tr("Export the rows shown"),
-                                                LastGroupFolder() + QStringLiteral("/scores.csv"),
-                                                filters.join(QStringLiteral(";;")), &chosen);
+    QString path =
+        QFileDialog::getSaveFileName(this, tr("Export the rows shown"),
+                                     DialogStartFolder(folder_) + QStringLiteral("/scores.csv"),
+                                     filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty()) {
         return;
     }
@@ -562,10 +616,11 @@ void TGroupWindow::AskExport() {
 }
 
 void TGroupWindow::AskPdf() {
+    RefuseEmptyPage();
     const std::string_view stem = View() == TView::Compare  ? report::kCompareStem
                                   : View() == TView::Retest ? report::kRetestStem
                                                             : report::kGroupStem;
-    const report::TOutputFolder folder(PathBytes(LastGroupFolder()));
+    const report::TOutputFolder folder(PathBytes(DialogStartFolder(folder_)));
     QString path = QFileDialog::getSaveFileName(
         this, tr("Write the page as PDF"), PathText(folder.Pdf(stem)), tr("PDF files (*.pdf)"));
     if (path.isEmpty()) {
@@ -579,7 +634,7 @@ void TGroupWindow::AskPdf() {
 
 void TGroupWindow::AskRetestFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Retest: the folder of the second session"), LastGroupFolder());
+        this, tr("Retest: the folder of the second session"), DialogStartFolder(folder_));
     if (!folder.isEmpty()) {
         OpenRetestFolder(PathBytes(folder));
     }

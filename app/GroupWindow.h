@@ -38,7 +38,8 @@ class TGroupFilterModel;
 class TGroupTableModel;
 class TStatisticsModel;
 
-// The folder the group window read last, for the folder dialog to start in.
+// Where the folder dialog starts: the folder the group window read last, by
+// the rule of DialogStartFolder.
 QString LastGroupFolder();
 
 class TGroupWindow : public QMainWindow {
@@ -63,7 +64,8 @@ public:
     // fewer than two are selected.
     void SetAsA();
     void SetAsB();
-    // Shows groups A and B compared; throws when either is empty.
+    // Shows groups A and B compared; throws when either is empty or a record
+    // is in both.
     void Compare();
     // Reads `folder` as the second session of the rows shown, pairs the
     // records by code and shows the two sessions compared once it is read.
@@ -71,7 +73,8 @@ public:
     // Back from a comparison to the group's own figures.
     void ShowGroupView();
     // The rows shown as a table file, or the page shown (the group's, or the
-    // comparison's) as a PDF file.
+    // comparison's) as a PDF file. Throws, writing nothing, when no row is
+    // shown, or the page has no record or pair.
     void ExportRows(const std::string& path, TGroupFileKind kind);
     void WritePdf(const std::string& path);
     void SetCodesOnly(bool codesOnly);
@@ -113,6 +116,8 @@ private:
     std::vector<analysis::TRespondent> ChosenRecords() const;
     void RetestBatch(TLoadBatch&& batch);
     void RetestDone(bool cancelled);
+    void RefuseNoRows() const;
+    void RefuseEmptyPage();
     void AskExport();
     void AskPdf();
     void AskRetestFolder();
@@ -121,6 +126,7 @@ private:
     void Run(const std::function<void()>& command);
 
     TOpenRecord openRecord_;
+    std::string folder_; // the group's, the system's bytes
     QString folderName_;
     TGroupTableModel* model_ = nullptr;
     TGroupFilterModel* filter_ = nullptr;
@@ -151,6 +157,7 @@ private:
     std::unique_ptr<TGroupLoader> retestLoader_;
     std::size_t loadDone_ = 0;
     std::size_t loadTotal_ = 0;
+    int retestNotReadFrom_ = 0; // the "Not read" lines before the retest's
 
     analysis::TScoreStatistics shown_;
     profile::TMeanProfile shownMeans_{};

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <list>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -82,22 +84,23 @@ bool ResolveLinks(const std::string& path, std::string& resolved, struct stat& i
     return false;
 }
 
-// Creates "." + name + "." + six random characters in `folder` and returns its
-// descriptor, the name in `temporary`; -1 with errno when it cannot. The file
+// Creates "." + name + "." + six random characters in `folder` (TemporaryName)
+// and returns its descriptor, the path in `temporary`; -1 with errno when it
+// cannot. The file
 // is made as a plain create with `mode` makes it (less the umask, or as the
 // folder's default ACL says), and never opens a file that exists. A name too
 // long for the folder is shortened to fit.
 //
-// The journal names each name before the file is made, and drops the name
-// again when it could not be made: a process killed at any moment leaves no
-// temporary that its journal does not name.
+// The journal of the folder names each name and its target `name` before the
+// file is made, and drops the name again when it could not be made: a process
+// killed at any moment leaves no temporary that its journal does not name.
 int CreateTemporary(const std::string& folder, const std::string& name, mode_t mode,
-                    TSetJournal& journal, const std::string& target, std::string& temporary) {
+                    TSetJournal& journal, std::string& temporary) {
     std::string stem = name;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder;
-        temporary.append(".").append(stem).append(".").append(RandomSuffix());
-        if (!journal.AddFile(temporary, target)) {
+        const std::string temporaryName = TemporaryName(stem);
+        temporary = folder + temporaryName;
+        if (!journal.AddFile(temporaryName, name)) {
             return -1;
         }
         const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -228,6 +231,32 @@ void WriteDirectly(const std::string& path, const std::string& resolved, bool fi
     stream.Flush();
 }
 
+// Where the notes of recovery go (SetRecoveryNotes), and those told already.
+struct TRecoveryNotes {
+    std::mutex Mutex;
+    std::function<void(const std::string&)> Show;
+    std::set<std::string> Told;
+};
+
+TRecoveryNotes& RecoveryNotes() {
+    static TRecoveryNotes notes;
+    return notes;
+}
+
+// Tells a note of recovery once in the process.
+void TellRecoveryNote(const std::string& note) {
+    TRecoveryNotes& notes = RecoveryNotes();
+    const std::lock_guard<std::mutex> lock(notes.Mutex);
+    if (!notes.Told.insert(note).second) {
+        return;
+    }
+    if (notes.Show) {
+        notes.Show(note);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
+    }
+}
+
 // Finishes the units that dead processes left in the folder, before this
 // process writes its own there: at a program's first write into the folder,
 // and again when it writes there later. A batch that writes thousands of units
@@ -245,7 +274,9 @@ void RecoverFolder(const std::string& folder) {
     if (first || last->second.Process != now.Process ||
         now.Time - last->second.Time >= std::chrono::seconds(1)) {
         last->second = now;
-        RecoverInterruptedSets(folder);
+        for (const std::string& note : RecoverInterruptedSets(folder)) {
+            TellRecoveryNote(note);
+        }
     }
 }
 
@@ -266,12 +297,40 @@ struct TAtomicFileSet::TPending {
     std::int64_t Size = 0;
     TDescriptor Fd; // open from writing until the set is sealed
     TRemovableTemporary Cleanup;
+    TSetJournal* Journal = nullptr; // the journal of the temporary's folder
+};
+
+// A journal names only files in its own folder: a set whose files lie in
+// several folders keeps one in each.
+struct TAtomicFileSet::TFolderJournal {
+    std::string Folder;
+    TSetJournal Journal;
+    TRemovableTemporary Cleanup;
 };
 
 struct TAtomicFileSet::TState {
     std::vector<TPending> Pending;
-    TSetJournal Journal;
-    TRemovableTemporary JournalCleanup;
+    std::list<TFolderJournal> Journals;
+
+    // The journal of `folder`, opened on the first file there; failures name
+    // `path`.
+    TSetJournal& JournalOf(const std::string& folder, const std::string& path) {
+        for (TFolderJournal& journal : Journals) {
+            if (journal.Folder == folder) {
+                return journal.Journal;
+            }
+        }
+        TFolderJournal& added = Journals.emplace_back();
+        added.Folder = folder;
+        const TTemporaryCreation creation;
+        if (!added.Journal.Open(folder)) {
+            const int error = errno;
+            Journals.pop_back();
+            FailCreate(path, error);
+        }
+        added.Cleanup = TRemovableTemporary(added.Journal.Path());
+        return added.Journal;
+    }
 };
 
 TAtomicFileSet::TAtomicFileSet() : state_(std::make_unique<TState>()) {
@@ -286,7 +345,9 @@ TAtomicFileSet::~TAtomicFileSet() {
         }
     }
     // Gone once its temporaries are: a journal left alone would name none.
-    state_->Journal.Remove();
+    for (TFolderJournal& journal : state_->Journals) {
+        journal.Journal.Remove();
+    }
 }
 
 void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStream&)>& write) {
@@ -318,24 +379,19 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
     RecoverFolder(folder);
 
     TState& state = *state_;
-    if (!state.Journal.IsOpen()) {
-        const TTemporaryCreation creation;
-        if (!state.Journal.Open(folder)) {
-            FailCreate(path, errno);
-        }
-        state.JournalCleanup = TRemovableTemporary(state.Journal.Path());
-    }
+    TSetJournal& journal = state.JournalOf(folder, path);
 
     TPending& added = state.Pending.emplace_back();
     added.Target = path;
     added.Resolved = resolved;
+    added.Journal = &journal;
     {
         const TTemporaryCreation creation;
         // A replacement is never readable by more than its target while it
         // is written.
         const mode_t createMode = replacing ? existing.st_mode & 0666 : 0666;
-        added.Fd.Reset(CreateTemporary(folder, NameOf(resolved), createMode, state.Journal,
-                                       resolved, added.Temporary));
+        added.Fd.Reset(
+            CreateTemporary(folder, NameOf(resolved), createMode, journal, added.Temporary));
         if (!added.Fd.IsOpen()) {
             const int error = errno;
             added.Temporary.clear();
@@ -372,14 +428,13 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
 
 void TAtomicFileSet::Seal(std::optional<dev_t> synced) {
     TState& state = *state_;
-    std::vector<std::int64_t> sizes;
     for (TPending& pending : state.Pending) {
         const int fd = pending.Fd.Get();
         struct stat info {};
         if (::fstat(fd, &info) != 0) {
             FailCreate(pending.Target, errno);
         }
-        sizes.push_back(info.st_size);
+        pending.Size = info.st_size;
         const bool fileSynced = pending.Device == synced || ::fsync(fd) == 0;
         const int error = errno;
         if (pending.Fd.Close() != 0 || !fileSynced) {
@@ -401,13 +456,24 @@ void TAtomicFileSet::Seal(std::optional<dev_t> synced) {
     // One file goes into place by one rename, which no interruption splits:
     // its journal needs no seal, and serves only to remove the temporary
     // that a dead process leaves.
-    if (!state.Journal.IsOpen() || state.Pending.size() == 1) {
+    if (state.Pending.size() <= 1) {
         return;
     }
-    if (!state.Journal.Seal(sizes) || (!synced && !state.Journal.Sync())) {
-        FailCreate(state.Pending.front().Target, errno);
+    for (TFolderJournal& journal : state.Journals) {
+        std::vector<TSetJournal::TSealedFile> files;
+        for (const TPending& pending : state.Pending) {
+            if (pending.Journal == &journal.Journal) {
+                files.push_back({pending.Size, static_cast<std::uint64_t>(pending.Inode)});
+            }
+        }
+        // A journal on another file system than the one synced whole is
+        // synced on its own.
+        const bool sync = !synced || journal.Journal.Device() != *synced;
+        if (!journal.Journal.Seal(files) || (sync && !journal.Journal.Sync())) {
+            FailCreate(state.Pending.front().Target, errno);
+        }
     }
-    AtStep(seams::TStep::Sealed, state.Journal.Path());
+    AtStep(seams::TStep::Sealed, state.Journals.front().Journal.Path());
 }
 
 void TAtomicFileSet::Rename(std::set<std::string>& folders) {
@@ -426,9 +492,12 @@ void TAtomicFileSet::Rename(std::set<std::string>& folders) {
 
 void TAtomicFileSet::Finish() {
     TState& state = *state_;
-    const std::string journal = state.Journal.Path();
-    state.Journal.Remove();
-    state.JournalCleanup.Release();
+    const std::string journal = state.Journals.empty() ? "" : state.Journals.front().Journal.Path();
+    for (TFolderJournal& folder : state.Journals) {
+        folder.Journal.Remove();
+        folder.Cleanup.Release();
+    }
+    state.Journals.clear();
     state.Pending.clear();
     AtStep(seams::TStep::Committed, journal);
 }
@@ -469,8 +538,10 @@ void CommitSets(std::span<TAtomicFileSet* const> sets, const std::string& folder
             SyncFileSystem(folder); // the journals, sealed
         } catch (const std::exception&) {
             each([](TAtomicFileSet& set) {
-                if (set.state_->Journal.IsOpen() && !set.state_->Journal.Sync()) {
-                    FailCreate(set.state_->Pending.front().Target, errno);
+                for (auto& journal : set.state_->Journals) {
+                    if (!journal.Journal.Sync()) {
+                        FailCreate(set.state_->Pending.front().Target, errno);
+                    }
                 }
             });
         }
@@ -499,6 +570,12 @@ void SyncFolders(const std::set<std::string>& folders) {
             ::fsync(directory.Get());
         }
     }
+}
+
+void SetRecoveryNotes(std::function<void(const std::string&)> show) {
+    TRecoveryNotes& notes = RecoveryNotes();
+    const std::lock_guard<std::mutex> lock(notes.Mutex);
+    notes.Show = std::move(show);
 }
 
 void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {

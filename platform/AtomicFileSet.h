@@ -27,7 +27,8 @@ namespace platform {
 // while the renames run (the set arms this on first use). For SIGKILL and
 // power loss the set keeps a journal beside its files (SetJournal.h); the
 // first set written into a folder by a process finishes what a dead one left
-// there.
+// there. What that recovery leaves alone, because it does not trust it, is
+// told through SetRecoveryNotes.
 //
 // The new file takes the permission bits of the file it replaces, else
 // those a plain create gives (0666 less the umask, or as the folder's default
@@ -56,6 +57,7 @@ private:
     friend void CommitSets(std::span<TAtomicFileSet* const> sets, const std::string& folder,
                            const std::function<void(std::size_t, const std::exception&)>& failed);
     struct TPending;
+    struct TFolderJournal;
     struct TState;
     // Every temporary's data on disk (unless the file system `synced` has
     // been synced whole since), checked, and the journal sealed; the journal
@@ -83,6 +85,14 @@ dev_t SyncFileSystem(const std::string& folder);
 // themselves are whole on disk already, and some file systems cannot sync a
 // folder.
 void SyncFolders(const std::set<std::string>& folders);
+
+// Where the notes of recovery go: one sentence each, naming a journal or a
+// file that a set's recovery of a folder left alone (RecoverInterruptedSets),
+// each told once in the process. `show` runs on the thread that adds the file,
+// one note at a time, and must not write files itself. Without it, or with an
+// empty one, a note is a line on standard error that begins with the
+// program's name.
+void SetRecoveryNotes(std::function<void(const std::string&)> show);
 
 // One file through TAtomicFileSet: written to a temporary file in the target's
 // folder, renamed over the target only when write() has returned and the data

@@ -27,4 +27,29 @@ inline std::string RandomSuffix() {
     return suffix;
 }
 
+// The name of a temporary file that stands for the file named `stem` (its
+// target's name, or the start of it when the whole would be too long):
+// "." + stem + "." + six random characters.
+inline std::string TemporaryName(const std::string& stem) {
+    return "." + stem + "." + RandomSuffix();
+}
+
+// Whether `name` is a name that TemporaryName makes for the target `target`,
+// with a stem of at least one character.
+inline bool IsTemporaryNameOf(const std::string& name, const std::string& target) {
+    constexpr std::size_t kSuffix = 6;
+    if (name.size() < kSuffix + 3 || name.size() - kSuffix - 2 > target.size() ||
+        name.front() != '.' || name[name.size() - kSuffix - 1] != '.') {
+        return false;
+    }
+    const std::size_t stem = name.size() - kSuffix - 2;
+    for (std::size_t i = name.size() - kSuffix; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return name.compare(1, stem, target, 0, stem) == 0;
+}
+
 } // namespace platform

@@ -65,6 +65,15 @@ std::string Convert(std::string_view input, const char* to, const char* from,
     return output;
 }
 
+// "\xHH", two capital hex digits.
+void AppendHexEscape(std::string& text, char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    text += "\\x";
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0xF];
+}
+
 } // namespace
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
@@ -129,17 +138,35 @@ std::size_t Utf8SequenceLength(std::string_view bytes) {
 }
 
 std::string EscapeInvalidUtf8(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size());
     while (!bytes.empty()) {
         const std::size_t length = Utf8SequenceLength(bytes);
         if (length == 0) {
-            const auto byte = static_cast<unsigned char>(bytes.front());
-            text += "\\x";
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
+            AppendHexEscape(text, bytes.front());
             bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+    }
+    return text;
+}
+
+std::string EscapeForTerminal(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t length = Utf8SequenceLength(bytes);
+        const auto lead = static_cast<unsigned char>(bytes.front());
+        const bool c0 = length == 1 && (lead < 0x20 || lead == 0x7F);
+        const bool c1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(bytes[1]) < 0xA0;
+        if (length == 0 || c0 || c1) {
+            const std::size_t escaped = std::max<std::size_t>(length, 1);
+            for (std::size_t i = 0; i < escaped; ++i) {
+                AppendHexEscape(text, bytes[i]);
+            }
+            bytes.remove_prefix(escaped);
         } else {
             text.append(bytes.substr(0, length));
             bytes.remove_prefix(length);

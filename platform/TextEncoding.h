@@ -28,4 +28,12 @@ std::size_t Utf8SequenceLength(std::string_view bytes);
 // digits), so that a file name in another encoding can still be told apart.
 std::string EscapeInvalidUtf8(std::string_view bytes);
 
+// `bytes` as a terminal may show them: each byte of a control character (C0,
+// 0x00-0x1F; DEL, 0x7F; C1, U+0080-U+009F as UTF-8) and each byte that is no
+// part of a well-formed UTF-8 character becomes "\xHH", as EscapeInvalidUtf8
+// writes it. A file name can then neither move the cursor, set the window's
+// title nor hide the rest of a message; other text, Cyrillic included, stays
+// as it is.
+std::string EscapeForTerminal(std::string_view bytes);
+
 } // namespace platform

@@ -79,6 +79,32 @@ int HexDigit(char c) {
     return -1;
 }
 
+// "columns A–B" and "line L, columns A–B", as the parse's failures name a
+// place (1-based).
+std::string ColumnRange(int first, int last) {
+    return "columns " + std::to_string(first) + "–" + std::to_string(last);
+}
+std::string LineColumns(int line, int first, int last) {
+    return "line " + std::to_string(line) + ", " + ColumnRange(first, last);
+}
+
+// Fails when a character other than a blank stands before the field of
+// `place` within its column: the number there is wider than its field.
+void CheckFieldWidth(std::string_view line, const TFieldPlace& place) {
+    const auto start = static_cast<std::size_t>(place.ColumnStart - 1);
+    const auto field = static_cast<std::size_t>(place.FirstColumn - 1);
+    if (start >= line.size() ||
+        line.substr(start, field - start).find_first_not_of(' ') == std::string_view::npos) {
+        return;
+    }
+    const int last = place.FirstColumn + place.Length - 1;
+    const std::string_view column =
+        line.substr(start, static_cast<std::size_t>(last - place.ColumnStart + 1));
+    throw platform::EConvertError(LineColumns(place.Line, place.ColumnStart, last) + ": '" +
+                                  platform::Cp1251ToUtf8(column) + "' is wider than its field (" +
+                                  ColumnRange(place.FirstColumn, last) + ")");
+}
+
 } // namespace
 
 const TRecordLines& SampleRecord() {
@@ -167,7 +193,7 @@ TFieldPlace ProfileFieldPlace(int element) {
     if (element >= 4 * kScaleCount) {
         const int i = element - 4 * kScaleCount;
         place.Line = kRecordLineCount;
-        place.FirstColumn = 4 * i + 1;
+        place.FirstColumn = place.ColumnStart = 4 * i + 1;
         place.Length = 4;
         place.Name = std::string(kEmotional[static_cast<std::size_t>(i)]);
         return place;
@@ -175,7 +201,8 @@ TFieldPlace ProfileFieldPlace(int element) {
     const int scale = element % kScaleCount;
     const int column = element / kScaleCount;
     place.Line = scale + 9;
-    place.FirstColumn = 6 + 6 * column;
+    place.ColumnStart = 3 + 6 * column;
+    place.FirstColumn = place.ColumnStart + 3;
     place.Length = 3;
     std::string_view label = kScaleLabelsUtf8[static_cast<std::size_t>(scale)];
     while (!label.empty() && label.front() == ' ') {
@@ -205,14 +232,15 @@ TMotivationalProfile ParseProfile(const TRecordLines& lines) {
     TMotivationalProfile profile{};
     for (const int element : order) {
         const TFieldPlace place = ProfileFieldPlace(element);
+        const std::string& line = lines[static_cast<std::size_t>(place.Line - 1)];
+        CheckFieldWidth(line, place);
         try {
-            profile[static_cast<std::size_t>(element)] = ParseField(
-                lines[static_cast<std::size_t>(place.Line - 1)], place.FirstColumn, place.Length);
+            profile[static_cast<std::size_t>(element)] =
+                ParseField(line, place.FirstColumn, place.Length);
         } catch (const platform::EConvertError& e) {
-            throw platform::EConvertError("line " + std::to_string(place.Line) + ", columns " +
-                                          std::to_string(place.FirstColumn) + "–" +
-                                          std::to_string(place.FirstColumn + place.Length - 1) +
-                                          ": " + e.what());
+            throw platform::EConvertError(
+                LineColumns(place.Line, place.FirstColumn, place.FirstColumn + place.Length - 1) +
+                ": " + e.what());
         }
     }
     return profile;

@@ -126,11 +126,15 @@ std::int32_t StrToInt(std::string_view cp1251Text);
 // StrToInt.
 std::int32_t ParseField(std::string_view line, int firstPosition, int length);
 
-// Where a score of the motivational profile stands in a record.
+// Where a score of the motivational profile stands in a record. A scale
+// score's field is the last three bytes of its six-byte column, whose first
+// three bytes are blanks; an emotional score's field is its whole four-byte
+// column.
 struct TFieldPlace {
     int Line = 0;        // 1-based line of the record file
-    int FirstColumn = 0; // 1-based byte column
-    int Length = 0;      // in bytes
+    int ColumnStart = 0; // 1-based byte column where the field's column starts
+    int FirstColumn = 0; // 1-based byte column of the field
+    int Length = 0;      // of the field, in bytes
     std::string Name;    // UTF-8: the scale and the column heading, e.g. "П Ож-Ид"
 };
 TFieldPlace ProfileFieldPlace(int element);
@@ -139,8 +143,11 @@ TFieldPlace ProfileFieldPlace(int element);
 // with their four fields each, then the four fields of line 18. The first field
 // that does not convert ends the parse with its conversion failure, which then
 // says where the field stands: "line 9, columns 6–8: 'abc' is not a valid
-// integer value" (lines and columns 1-based). Fails with ERecordError when
-// `lines` holds fewer than nineteen lines.
+// integer value" (lines and columns 1-based). A character other than a blank
+// before a field, within its column, means a number wider than its field,
+// which is never read from its last three characters: "line 9, columns 3–8:
+// '  -100' is wider than its field (columns 6–8)". Fails with ERecordError
+// when `lines` holds fewer than nineteen lines.
 TMotivationalProfile ParseProfile(const TRecordLines& lines);
 
 // Splits the bytes of a record file into its nineteen lines. Lines end in

@@ -263,7 +263,8 @@ QString Identification(const record::TRecordLines& lines,
     }
     const std::string line1 = platform::Cp1251ToUtf8(lines[1]);
     const record::TIdentification id = record::ParseIdentification(line1);
-    if (id.Code.empty() && id.Name.empty() && id.Tested.empty()) {
+    // A line read in part is shown as it stands, not with parts left blank.
+    if (!id.Unread.empty()) {
         return FromUtf8(line1);
     }
     return QStringLiteral("Код: %1   Имя: %2   Дата: %3")

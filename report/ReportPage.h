@@ -37,7 +37,7 @@ struct TChartPlaces {
 TChartPlaces ChartPlacesOnPage();
 
 // The heading's second line, from line 1 (0-based) of the record: "Код: CODE   Имя: NAME   Дата:
-// YYYY-MM-DD hh:mm:ss" when line 1 has the record's shape, else line 1 verbatim.
+// YYYY-MM-DD hh:mm:ss" (or the date alone) when line 1 is read in full, else line 1 verbatim.
 QString IdentificationText(const record::TRecordLines& lines);
 
 // Lays the page out in `page` (device coordinates of the painter), scaled

@@ -8,7 +8,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace report {
 namespace {
@@ -98,6 +100,32 @@ void WithComparisonCharts(const profile::TMeanProfile& first, const profile::TMe
         profile::ConfigureComparisonModels(og, pa, e, firstTag, secondTag);
     profile::PlotComparison(models, first, second, foot);
     paint(models.First);
+}
+
+// "Без пары: 3 (кода нет в другой сессии — 2, без кода — 1)." — how many
+// records the pairing left out, by reason.
+QString UnpairedLine(const analysis::TPairing& pairing) {
+    using TReason = analysis::TPairing::TReason;
+    const std::pair<TReason, QString> reasons[] = {
+        {TReason::NoPartner, QStringLiteral("кода нет в другой сессии")},
+        {TReason::CodeRepeated, QStringLiteral("код повторяется в своей сессии")},
+        {TReason::PartnerCodeRepeated, QStringLiteral("код повторяется в другой сессии")},
+        {TReason::NoCode, QStringLiteral("без кода")},
+    };
+    QStringList parts;
+    for (const auto& [reason, text] : reasons) {
+        const auto count = std::count_if(
+            pairing.Unpaired.begin(), pairing.Unpaired.end(),
+            [reason](const analysis::TPairing::TUnpaired& u) { return u.Reason == reason; });
+        if (count > 0) {
+            parts.push_back(text + QStringLiteral(" — ") + QString::number(count));
+        }
+    }
+    QString line = QStringLiteral("Без пары: %1").arg(pairing.Unpaired.size());
+    if (!parts.isEmpty()) {
+        line += QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return line + QLatin1Char('.');
 }
 
 } // namespace
@@ -209,13 +237,17 @@ void PaintRetestPage(QPainter& painter, QRectF page, const TRetestPage& content)
     const QStringList heading = {
         QStringLiteral("Сессия 1: %1     Сессия 2: %2     пар по коду: %3")
             .arg(content.Label1, content.Label2, QString::number(c.Scores[0].NPairs))};
-    const QStringList key = {
+    QStringList key = {
         QStringLiteral("Сессия 1: сплошные линии, закрашенные маркеры, столбцы слева."),
         QStringLiteral("Сессия 2: штриховые линии, полые маркеры, заштрихованные столбцы справа."),
         QStringLiteral("Красным — идеальное, синим — реальное состояние."), QString(),
         QStringLiteral("d_z — средняя разность, делённая на её ст. откл. * p с поправкой Холма "
                        "на 32 шкалы; ● и полужирный шрифт — p < 0.05 хотя бы по одному "
                        "критерию.")};
+    if (content.Pairing != nullptr) {
+        key.push_back(QString());
+        key.push_back(UnpairedLine(*content.Pairing));
+    }
     WithComparisonCharts(
         means1, means2, QStringLiteral("1"), QStringLiteral("2"),
         QStringLiteral("Средние баллы пар: сессия 1 и сессия 2"),

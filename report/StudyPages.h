@@ -38,6 +38,8 @@ struct TRetestPage {
     QString Label2;
     const analysis::TPairedComparisons* Comparisons = nullptr;
     QDateTime Printed;
+    // When given, the page says how many records were left without a pair, and why.
+    const analysis::TPairing* Pairing = nullptr;
 };
 void PaintRetestPage(QPainter& painter, QRectF page, const TRetestPage& content);
 QByteArray RenderRetestPdf(const TRetestPage& content);

@@ -155,6 +155,26 @@ The reports of many records at once, without a window: milman-report.
         <translation>Сначала задайте группы A и B: в каждой должна быть хотя бы одна запись</translation>
     </message>
     <message>
+        <source>%1 is in both groups A and B: a record can be in one of them only</source>
+        <translation>%1 входит в обе группы, A и B: запись может быть только в одной из них</translation>
+    </message>
+    <message>
+        <source>No rows are shown: there is nothing to export</source>
+        <translation>Не показано ни одной строки: экспортировать нечего</translation>
+    </message>
+    <message>
+        <source>Group A or B has no records: there is no page to write</source>
+        <translation>В группе A или B нет записей: страницу записать нельзя</translation>
+    </message>
+    <message>
+        <source>The retest paired no records by code: there is no page to write</source>
+        <translation>Повторное обследование не дало ни одной пары по коду: страницу записать нельзя</translation>
+    </message>
+    <message>
+        <source>No rows are shown: there is no page to write</source>
+        <translation>Не показано ни одной строки: страницу записать нельзя</translation>
+    </message>
+    <message>
         <source>A: %1 records, B: %2 records</source>
         <translation>A: записей — %1, B: записей — %2</translation>
     </message>

@@ -296,6 +296,36 @@ TEST(CompareEdges, InputsRCannotTake) {
     EXPECT_THROW(analysis::ComparePaired(some, std::vector<double>{1.0}), std::invalid_argument);
 }
 
+// Cohen's d and Hedges' g need a spread within each group. A group of one
+// record once gave d from the other group's variance alone, and with three
+// records in all g came out 0 (Hedges' factor 1 - 3 / (4 * 3 - 9) is 0).
+TEST(CompareEdges, EffectSizesNeedTwoRecordsInEachGroup) {
+    struct TCase {
+        std::vector<double> A, B;
+        const char* Reason; // nullptr: d and g are defined
+    };
+    const std::vector<TCase> cases = {
+        {{4.0}, {1.0, 2.0}, "group A has fewer than 2 records"},
+        {{1.0, 2.0}, {4.0}, "group B has fewer than 2 records"},
+        {{5.0}, {1.0, 2.0, 3.0, 6.0}, "group A has fewer than 2 records"},
+        {{1.0, 2.0, 3.0, 6.0, 8.0}, {5.0}, "group B has fewer than 2 records"},
+        {{1.0, 3.0}, {2.0, 6.0}, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.A) + " and " + ::testing::PrintToString(c.B));
+        const analysis::TGroupComparison comparison = analysis::CompareGroups(c.A, c.B);
+        if (c.Reason == nullptr) {
+            ASSERT_TRUE(comparison.CohenD && comparison.HedgesG);
+            EXPECT_NE(*comparison.HedgesG, 0.0);
+            continue;
+        }
+        EXPECT_FALSE(comparison.CohenD.has_value()) << *comparison.CohenD;
+        EXPECT_FALSE(comparison.HedgesG.has_value()) << *comparison.HedgesG;
+        EXPECT_TRUE(comparison.Diff.has_value()) << "the means stay";
+        EXPECT_NE(comparison.Undefined.find(c.Reason), std::string::npos) << comparison.Undefined;
+    }
+}
+
 // The reasons given for undefined figures name what is wrong with the data.
 TEST(CompareEdges, UndefinedSaysWhy) {
     struct TCase {

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -190,17 +191,40 @@ TEST(CellText, ParseDateTimeTakesRealDatesOnly) {
     EXPECT_EQ(parsed->Hour, 23);
     EXPECT_EQ(parsed->Minute, 59);
     EXPECT_EQ(parsed->Second, 58);
+    EXPECT_TRUE(parsed->HasTime);
+    // A date alone is its midnight, and says it has no time.
+    const auto day = analysis::ParseDateTime("2024-03-05");
+    ASSERT_TRUE(day);
+    EXPECT_EQ(std::tie(day->Year, day->Month, day->Day, day->Hour, day->Minute, day->Second),
+              std::make_tuple(2024, 3, 5, 0, 0, 0));
+    EXPECT_FALSE(day->HasTime);
 
-    for (const char* valid :
-         {"1900-01-01 00:00:00", "2000-02-29 12:00:00", "9999-12-31 23:59:59"}) {
+    for (const char* valid : {"1900-01-01 00:00:00", "2000-02-29 12:00:00", "9999-12-31 23:59:59",
+                              "1900-01-01", "2000-02-29", "9999-12-31"}) {
         EXPECT_TRUE(analysis::ParseDateTime(valid)) << valid;
     }
-    for (const char* invalid : {"", "2024-03-05", "2024-03-05 14:07", "2024-03-05T14:07:09",
-                                "2024-3-05 14:07:09", "2024-03-05 14:07:09 ", "2023-02-29 00:00:00",
-                                "1900-02-29 00:00:00", "1899-12-31 23:59:59", "2024-13-01 00:00:00",
-                                "2024-04-31 00:00:00", "2024-00-10 00:00:00", "2024-01-00 00:00:00",
-                                "2024-01-01 24:00:00", "2024-01-01 00:60:00", "2024-01-01 00:00:60",
-                                "2024-01-01 0a:00:00", "+024-01-01 00:00:00"}) {
+    for (const char* invalid : {"",
+                                "2024-03-05 ",
+                                "2024-02-30",
+                                "1899-12-31",
+                                "2024-3-05",
+                                "2024-03-5",
+                                "2024-03-05 14:07",
+                                "2024-03-05T14:07:09",
+                                "2024-3-05 14:07:09",
+                                "2024-03-05 14:07:09 ",
+                                "2023-02-29 00:00:00",
+                                "1900-02-29 00:00:00",
+                                "1899-12-31 23:59:59",
+                                "2024-13-01 00:00:00",
+                                "2024-04-31 00:00:00",
+                                "2024-00-10 00:00:00",
+                                "2024-01-00 00:00:00",
+                                "2024-01-01 24:00:00",
+                                "2024-01-01 00:60:00",
+                                "2024-01-01 00:00:60",
+                                "2024-01-01 0a:00:00",
+                                "+024-01-01 00:00:00"}) {
         EXPECT_FALSE(analysis::ParseDateTime(invalid)) << invalid;
     }
 }
@@ -428,6 +452,21 @@ TEST_F(XlsxWriter, RoundTripThroughOpenpyxl) {
     EXPECT_NEAR(widths["Сводка C"], 60, 1.5); // 100 letters, capped
 }
 
+TEST_F(XlsxWriter, ADateAloneIsADateCellShownWithoutATime) {
+    const TTable table =
+        OneColumnTable("when", TColumnType::DateTime, std::string("2011-06-22"), 2);
+    const fs::path path = folder_.Path() / "date.xlsx";
+    WriteFile(path, [&](platform::TStream& stream) { analysis::WriteXlsx({&table}, stream); });
+    const std::vector<std::string> lines = ReadBack(path);
+    for (const char* cell : {"A2", "A3"}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "cell\t" + std::string(cell) +
+                                 "\td\tplain\tyyyy-mm-dd\tdatetime.datetime(2011, 6, 22, 0, 0)"),
+                  1)
+            << cell;
+    }
+}
+
 TEST_F(XlsxWriter, SheetNamesCountCharacters) {
     // 31 Cyrillic letters are 62 bytes, yet a valid sheet name.
     TTable table = OneColumnTable("x", TColumnType::Number, 1.0);
@@ -606,6 +645,12 @@ TEST_F(SavWriter, EmptyTableAndEmptyTextColumn) {
 
     table.RowCount = 0;
     EXPECT_EQ(Values(Write(table)), "blank\n");
+}
+
+TEST_F(SavWriter, ADateAloneIsItsMidnight) {
+    EXPECT_EQ(
+        Values(Write(OneColumnTable("when", TColumnType::DateTime, std::string("2011-06-22")))),
+        "when\n06/22/2011 00:00:00\n");
 }
 
 // Failures of the SPSS writer; none needs a reader.

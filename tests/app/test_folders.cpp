@@ -123,6 +123,36 @@ TEST(OpenStartFolder, DataBesideTheProgramThenLastFileThenDocuments) {
     }
 }
 
+// A dialog given a folder's text looks for the folder that text names: a name
+// that is not valid UTF-8 comes back as another, missing folder, and the
+// dialog would open the working folder.
+TEST(DialogStartFolder, TheFolderWhenItCanBeNamedElseDocumentsElseHome) {
+    TempFolder t;
+    const std::string root = t.Q().toStdString();
+    t.Mkdir("Отдел");
+    t.Mkdir("docs");
+    t.Mkdir("\xff\xfe");
+    t.Write("a.Result", "");
+    struct Case {
+        std::string folder;
+        QString documents;
+        QString expected;
+    };
+    const Case cases[] = {
+        {root + "/Отдел", t.Q("docs"), t.Q("Отдел")},
+        {root + "/\xff\xfe", t.Q("docs"), t.Q("docs")},
+        {root + "/gone", t.Q("docs"), t.Q("docs")},
+        {root + "/a.Result", t.Q("docs"), t.Q("docs")},
+        {{}, t.Q("docs"), t.Q("docs")},
+        // No documents folder either: the home folder, never the working one.
+        {root + "/\xff\xfe", t.Q("no-docs"), QDir::homePath()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::DialogStartFolder(c.folder, c.documents), c.expected)
+            << c.folder << " / " << c.documents.toStdString();
+    }
+}
+
 // Sets environment variables for a test's lifetime and puts them back after.
 class TEnvironment {
 public:

@@ -201,4 +201,32 @@ TEST(ReadGroupFolder, DeliversEveryRecordAndEachFailureOnce) {
     EXPECT_EQ(delivered, 1U);
 }
 
+// A record whose identification line is read in part is in the group, with
+// the parts that were read, and listed once with what was not understood.
+TEST(ReadGroupFolder, ARecordReadInPartIsListedWithWhatWasNotRead) {
+    const testsupport::TTempFolder temporary;
+    const fs::path& folder = temporary.Path();
+    std::mt19937 random(5);
+    toolsupport::WriteAll(folder / "a.Result",
+                          toolsupport::RecordText("Код: 77  Имя: X  Дата ПФО: 31.02.2011 10:00:00",
+                                                  toolsupport::RandomProfile(random)));
+    toolsupport::WriteAll(folder / "b.Result",
+                          toolsupport::RecordText("Код: 78  Имя: Y  Дата ПФО: 28.02.2011 10:00",
+                                                  toolsupport::RandomProfile(random)));
+    std::vector<analysis::TRespondent> records;
+    std::vector<app::TLoadFailure> listed;
+    app::ReadGroupFolder(folder.string(), std::atomic<bool>{false}, std::chrono::milliseconds(0),
+                         [&](app::TLoadBatch&& b) {
+                             records.insert(records.end(), b.Records.begin(), b.Records.end());
+                             listed.insert(listed.end(), b.Failures.begin(), b.Failures.end());
+                         });
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[0].Id.Code, "77");
+    EXPECT_EQ(records[0].Id.Tested, "");
+    EXPECT_EQ(records[1].Id.Tested, "2011-02-28 10:00:00");
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0].File, (folder / "a.Result").string());
+    EXPECT_EQ(listed[0].Message, "test date \"31.02.2011 10:00:00\" is not a date");
+}
+
 } // namespace

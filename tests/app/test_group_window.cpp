@@ -9,13 +9,22 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolSupport.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -42,6 +51,70 @@ std::vector<record::TMotivationalProfile> WriteGroup(const fs::path& folder, int
                                                       profiles.back()));
     }
     return profiles;
+}
+
+// Selects `rows` of the table as shown, and only them.
+void SelectRows(app::TGroupWindow& window, const std::vector<int>& rows) {
+    QItemSelectionModel& selection = *window.Table().selectionModel();
+    selection.clearSelection();
+    for (const int row : rows) {
+        selection.select(window.Filter().index(row, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// What a command of the window showed first, dismissed: the folder its file
+// dialog started in, or the text of its message box.
+struct TShown {
+    QString Folder;
+    QString Message;
+};
+TShown Trigger(app::TGroupWindow& window, const char* action) {
+    TShown shown;
+    QTimer timer; // gone with this call, whatever the command shows
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&shown] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (const auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            shown.Folder = dialog->directory().absolutePath();
+        } else if (const auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown.Message = box->text();
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        }
+    });
+    timer.start(0);
+    QAction* command = window.findChild<QAction*>(action);
+    EXPECT_TRUE(command != nullptr && command->isEnabled()) << action;
+    if (command != nullptr) {
+        command->trigger();
+    }
+    return shown;
+}
+
+// What the window shows of its study: the line under the table, the figures,
+// the charts' two profiles, the files not read.
+QStringList StudyShown(const app::TGroupWindow& window) {
+    QStringList shown{window.windowTitle(), window.StudyText()};
+    const app::TStatisticsModel& figures = window.Statistics();
+    for (int row = 0; row < figures.rowCount(); ++row) {
+        for (int column = 0; column < figures.columnCount(); ++column) {
+            shown << figures.index(row, column).data().toString();
+        }
+    }
+    const profile::TComparisonModels& charts = window.Charts().Models();
+    shown << charts.First.ModelOg->Settings().Foot;
+    for (const profile::TProfileModels* models : {&charts.First, &charts.Second}) {
+        for (const chart::TChartSeries* series :
+             {models->SeriesOgId, models->SeriesOgRe, models->SeriesPaId, models->SeriesPaRe,
+              models->SeriesE}) {
+            for (int i = 0; i < series->Count(); ++i) {
+                shown << QString::number(series->YValue(i)) + QLatin1Char(' ') + series->Label(i);
+            }
+        }
+    }
+    return shown + window.NotReadLines();
 }
 
 class GroupWindow : public toolsupport::TToolTest {
@@ -118,18 +191,24 @@ TEST_F(GroupWindow, ComparesTwoGroupsAndTwoSessionsAsTheLibraryDoes) {
     const auto window = Read(group);
 
     window->Filter().SetText(QStringLiteral("more/"));
-    window->SetAsA();
+    window->SetAsA(); // no row selected: every row shown
     window->Filter().SetText({});
-    window->Table().selectRow(0);
-    window->SetAsB(); // one row selected: every row shown
+    const std::vector<analysis::TRespondent> all = window->Filter().ShownRecords();
+    std::vector<analysis::TRespondent> a, b;
+    std::vector<int> rowsOfB;
+    for (std::size_t row = 0; row < all.size(); ++row) {
+        const bool inMore = all[row].File.find("/more/") != std::string::npos;
+        (inMore ? a : b).push_back(all[row]);
+        if (!inMore) {
+            rowsOfB.push_back(static_cast<int>(row));
+        }
+    }
+    SelectRows(*window, rowsOfB);
+    window->SetAsB(); // the rows selected, which A does not hold
     window->Compare();
     ASSERT_EQ(window->View(), app::TGroupWindow::TView::Compare);
-    const std::vector<analysis::TRespondent> all = window->Filter().ShownRecords();
-    std::vector<analysis::TRespondent> a;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(a),
-                 [](const auto& r) { return r.File.find("/more/") != std::string::npos; });
     app::TStatisticsModel expected;
-    expected.SetTable(analysis::CompareTable(analysis::CompareAllScores(a, all)));
+    expected.SetTable(analysis::CompareTable(analysis::CompareAllScores(a, b)));
     ASSERT_EQ(window->Statistics().rowCount(), expected.rowCount());
     for (int column = 0; column < expected.columnCount(); ++column) {
         EXPECT_EQ(window->Statistics().index(7, column).data(), expected.index(7, column).data());
@@ -177,6 +256,149 @@ TEST_F(GroupWindow, ExportsTheRowsShownWithOrWithoutNamesAndWritesThePage) {
     EXPECT_THROW(window->ExportRows((folder / "missing/x.csv").string(), app::TGroupFileKind::Csv),
                  std::exception);
     EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+// Groups that share a record are not independent: Compare names one and
+// leaves the window as it was.
+TEST_F(GroupWindow, CompareRefusesGroupsThatShareARecord) {
+    const fs::path group = folder / "g";
+    WriteGroup(group, 500, 8, 3);
+    const auto window = Read(group);
+    const std::vector<analysis::TRespondent> all = window->Filter().ShownRecords();
+    struct Case {
+        const char* name;
+        std::vector<int> a, b;
+        int shared; // the row named, or -1 when Compare goes ahead
+    };
+    const Case cases[] = {
+        {"overlapping selections", {0, 1, 2, 3, 4}, {3, 4, 5, 6, 7}, 3},
+        {"one row selected: every row, twice", {2}, {5}, 0},
+        {"B inside A", {}, {6, 7}, 6},
+        {"apart", {0, 1, 2}, {3, 4, 5, 6, 7}, -1},
+    };
+    for (const Case& c : cases) {
+        window->ShowGroupView();
+        SelectRows(*window, c.a);
+        window->SetAsA();
+        SelectRows(*window, c.b);
+        window->SetAsB();
+        if (c.shared < 0) {
+            EXPECT_NO_THROW(window->Compare()) << c.name;
+            EXPECT_EQ(window->View(), app::TGroupWindow::TView::Compare) << c.name;
+            continue;
+        }
+        try {
+            window->Compare();
+            ADD_FAILURE() << c.name << ": compared";
+        } catch (const std::runtime_error& e) {
+            const std::string file = all[static_cast<std::size_t>(c.shared)].File;
+            EXPECT_EQ(std::string(e.what()),
+                      file + " is in both groups A and B: a record can be in one of them only")
+                << c.name;
+        }
+        EXPECT_EQ(window->View(), app::TGroupWindow::TView::Group) << c.name;
+    }
+}
+
+// A Retest… cancelled while its folder is read keeps the retest shown before
+// whole: its folder's name, its figures and charts, the files not read.
+TEST_F(GroupWindow, ACancelledRetestLeavesTheWindowAsItWas) {
+    const fs::path group = folder / "first";
+    WriteGroup(group, 300, 12, 21);
+    WriteGroup(folder / "second", 300, 10, 22);
+    WriteGroup(folder / "third", 305, 40, 23);
+    toolsupport::WriteAll(folder / "third/bad.Result", "not a record\n");
+    const auto window = Read(group);
+    window->OpenRetestFolder((folder / "second").string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Loading(); }, 30000));
+    ASSERT_EQ(window->View(), app::TGroupWindow::TView::Retest);
+    const QStringList before = StudyShown(*window);
+    ASSERT_TRUE(before[1].contains(QStringLiteral("second"))) << before[1].toStdString();
+
+    window->OpenRetestFolder((folder / "third").string());
+    window->CancelLoading();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Loading(); }, 30000));
+    EXPECT_EQ(window->View(), app::TGroupWindow::TView::Retest);
+    EXPECT_EQ(StudyShown(*window), before);
+
+    // The page written is the retest shown, under its own folder's name.
+    window->WritePdf((folder / "retest.pdf").string());
+    EXPECT_EQ(toolsupport::ReadAll(folder / "retest.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(StudyShown(*window), before);
+
+    // From the comparison of two groups too: it stays, the retest unread.
+    SelectRows(*window, {0, 1});
+    window->SetAsA();
+    SelectRows(*window, {2, 3});
+    window->SetAsB();
+    window->Compare();
+    const QStringList compared = StudyShown(*window);
+    window->OpenRetestFolder((folder / "third").string());
+    window->CancelLoading();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Loading(); }, 30000));
+    EXPECT_EQ(window->View(), app::TGroupWindow::TView::Compare);
+    EXPECT_EQ(StudyShown(*window), compared);
+}
+
+// Nothing to write is refused, saying why, before any file dialog: an earlier
+// file of the same name stays as it was.
+TEST_F(GroupWindow, RefusesToWriteEmptyTablesAndKeepsEarlierFiles) {
+    const fs::path group = folder / "first";
+    WriteGroup(group, 300, 6, 31);
+    WriteGroup(folder / "others", 900, 4, 32); // no code of the first session
+    const auto window = Read(group);
+    for (const char* name : {"scores.csv", "group.pdf", "retest.pdf"}) {
+        toolsupport::WriteAll(folder / name, "earlier");
+    }
+    const auto refused = [&](const std::function<void()>& command, const char* reason) {
+        try {
+            command();
+            ADD_FAILURE() << "written: " << reason;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), reason);
+        }
+    };
+
+    window->OpenRetestFolder((folder / "others").string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Loading(); }, 30000));
+    ASSERT_EQ(window->View(), app::TGroupWindow::TView::Retest);
+    const char* const noPairs = "The retest paired no records by code: there is no page to write";
+    refused([&] { window->WritePdf((folder / "retest.pdf").string()); }, noPairs);
+    const TShown shown = Trigger(*window, "actGroupPdf");
+    EXPECT_TRUE(shown.Folder.isEmpty()) << "a file dialog opened";
+    EXPECT_TRUE(shown.Message.contains(QString::fromUtf8(noPairs))) << shown.Message.toStdString();
+
+    window->ShowGroupView();
+    window->Filter().SetText(QStringLiteral("no such record"));
+    refused([&] { window->ExportRows((folder / "scores.csv").string(), app::TGroupFileKind::Csv); },
+            "No rows are shown: there is nothing to export");
+    refused([&] { window->WritePdf((folder / "group.pdf").string()); },
+            "No rows are shown: there is no page to write");
+
+    for (const char* name : {"scores.csv", "group.pdf", "retest.pdf"}) {
+        EXPECT_EQ(toolsupport::ReadAll(folder / name), "earlier") << name;
+    }
+}
+
+// The dialogs about the group's files start in its folder. A folder whose name
+// is not valid UTF-8 has no text a dialog can open, and the dialog would fall
+// back to the working folder: the documents folder (or home) stands in.
+TEST_F(GroupWindow, DialogsStartInTheGroupsFolderOrTheDocumentsFolder) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString elsewhere = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    ASSERT_NE(elsewhere, QDir::currentPath()) << "the test cannot tell them apart";
+    const fs::path named = folder / "Отдел";
+    const fs::path unnamed = folder / "\xff\xfe";
+    for (const auto& [group, expected] :
+         {std::pair{named, QString::fromStdString(named.string())}, {unnamed, elsewhere}}) {
+        WriteGroup(group, 100, 3, 1);
+        const auto window = Read(group);
+        ASSERT_EQ(window->Model().rowCount(), 3);
+        for (const char* action : {"actExport", "actGroupPdf", "actRetest"}) {
+            EXPECT_EQ(Trigger(*window, action).Folder, expected) << action << " in " << group;
+        }
+        EXPECT_EQ(app::LastGroupFolder(), expected) << group;
+    }
 }
 
 } // namespace

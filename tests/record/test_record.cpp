@@ -160,23 +160,79 @@ TEST(ParseProfile, StopsAtTheFirstBadFieldInReadingOrder) {
               "line 13, columns 24–26: '1 0' is not a valid integer value");
 }
 
+// A scale score's field is the last three bytes of its six-byte column: a
+// number that reaches into the blanks before it is wider than its field and
+// is refused, never read from its last three characters. The emotional
+// scores' fields are their whole columns.
+TEST(ParseProfile, ANumberWiderThanItsFieldIsRefused) {
+    struct TCase {
+        int line; // 0-based
+        const char* text;
+        const char* failure; // nothing: the profile reads, with `scores`
+        std::vector<std::pair<int, std::int32_t>> scores; // element, value
+    };
+    const TCase cases[] = {
+        {8,
+         " П  -100     6     8     7",
+         "line 9, columns 3–8: '  -100' is wider than its field (columns 6–8)",
+         {}},
+        {8,
+         " П     6     6     8  1000",
+         "line 9, columns 21–26: '  1000' is wider than its field (columns 24–26)",
+         {}},
+        {9,
+         " К     9 12345     6     3",
+         "line 10, columns 9–14: ' 12345' is wider than its field (columns 12–14)",
+         {}},
+        {14,
+         "ОД     8     9     4+12345",
+         "line 15, columns 21–26: '+12345' is wider than its field (columns 24–26)",
+         {}},
+        // Any character but a blank, a tab too.
+        {10,
+         " С     8     6\t    8    12",
+         "line 11, columns 15–20: '\t    8' is wider than its field (columns 18–20)",
+         {}},
+        // Three characters fill the field; blanks before them are fine.
+        {8, " П   -99   999   +12     7", nullptr, {{0, -99}, {7, 999}, {14, 12}, {21, 7}}},
+        {14, "ОД     8     9     4   -13", nullptr, {{27, -13}}},
+        {18, "-100   410001234", nullptr, {{28, -100}, {29, 4}, {30, 1000}, {31, 1234}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        record::TRecordLines lines = record::SampleRecord();
+        lines[static_cast<std::size_t>(c.line)] = Utf8ToCp1251(c.text);
+        if (c.failure != nullptr) {
+            EXPECT_EQ(FailureOf<platform::EConvertError>([&] { record::ParseProfile(lines); }),
+                      c.failure);
+            continue;
+        }
+        const record::TMotivationalProfile profile = record::ParseProfile(lines);
+        for (const auto& [element, value] : c.scores) {
+            EXPECT_EQ(profile[static_cast<std::size_t>(element)], value) << element;
+        }
+    }
+}
+
 TEST(ProfileFieldPlace, NamesEveryScoresLineColumnsAndHeading) {
     const struct {
         int element;
-        int line, first, length;
+        int line, columnStart, first, length;
         const char* name;
     } cases[] = {
-        {0, 9, 6, 3, "П Ож-Ид"},     {7, 9, 12, 3, "П Ож-Ре"}, {19, 14, 18, 3, "ДР Рб-Ид"},
-        {27, 15, 24, 3, "ОД Рб-Ре"}, {28, 19, 1, 4, "Эа"},     {31, 19, 13, 4, "Фс"},
+        {0, 9, 3, 6, 3, "П Ож-Ид"},      {7, 9, 9, 12, 3, "П Ож-Ре"},
+        {19, 14, 15, 18, 3, "ДР Рб-Ид"}, {27, 15, 21, 24, 3, "ОД Рб-Ре"},
+        {28, 19, 1, 1, 4, "Эа"},         {31, 19, 13, 13, 4, "Фс"},
     };
     for (const auto& c : cases) {
         const record::TFieldPlace place = record::ProfileFieldPlace(c.element);
         EXPECT_EQ(place.Line, c.line) << c.element;
+        EXPECT_EQ(place.ColumnStart, c.columnStart) << c.element;
         EXPECT_EQ(place.FirstColumn, c.first) << c.element;
         EXPECT_EQ(place.Length, c.length) << c.element;
         EXPECT_EQ(place.Name, c.name) << c.element;
     }
-    // Every place holds its score in the sample, and no two places overlap.
+    // Every place holds its score in the sample, and no two columns overlap.
     const record::TMotivationalProfile scores = record::ParseProfile(record::SampleRecord());
     std::set<std::pair<int, int>> used;
     for (int element = 0; element < record::kProfileSize; ++element) {
@@ -185,7 +241,7 @@ TEST(ProfileFieldPlace, NamesEveryScoresLineColumnsAndHeading) {
                                      place.Length),
                   scores[element])
             << element;
-        for (int column = place.FirstColumn; column < place.FirstColumn + place.Length; ++column) {
+        for (int column = place.ColumnStart; column < place.FirstColumn + place.Length; ++column) {
             EXPECT_TRUE(used.insert({place.Line, column}).second) << element;
         }
     }
@@ -241,6 +297,10 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
     const std::string good = SampleText("\r\n");
     std::string badField = good;
     badField.replace(badField.find("  10   4"), 8, "  1O   4");
+    std::string wideField = good;
+    const std::string line13 = Utf8ToCp1251(" Д     3     9     3    10");
+    wideField.replace(wideField.find(line13), line13.size(),
+                      Utf8ToCp1251(" Д     3     9  -100    10"));
     std::string binary = good;
     binary[40] = '\0';
     std::string escape = good;
@@ -268,6 +328,8 @@ TEST_F(RecordFileTest, MalformedFilesFailNamingTheProblem) {
         {"large.Result", large, Kind::NotARecord, "the file has more than 65536 bytes"},
         {"field.Result", badField, Kind::Field,
          "line 19, columns 1–4: '  1O' is not a valid integer value"},
+        {"wide.Result", wideField, Kind::Field,
+         "line 13, columns 15–20: '  -100' is wider than its field (columns 18–20)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

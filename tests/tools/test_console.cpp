@@ -125,4 +125,33 @@ TEST_F(ConsoleOutput, NoProgressAndNoSummaryUnlessAskedFor) {
     EXPECT_EQ(Text(), "milman-report: a message\n");
 }
 
+// A file name may hold any byte but '/' and NUL. Its control characters reach
+// the terminal as "\xHH": no escape sequence (a new window title, a cleared
+// line, hidden text) and no line break of its own. Printable text, Cyrillic
+// and other UTF-8 included, is written as it stands.
+TEST_F(ConsoleOutput, ControlCharactersInAMessageAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"in/\033]0;owned\007x.Result: gone", "in/\\x1B]0;owned\\x07x.Result: gone"},
+        {"a\033[2K\rb", "a\\x1B[2K\\x0Db"},
+        {"line\nbreak\ttab", "line\\x0Abreak\\x09tab"},
+        {std::string("nul\0in", 6), "nul\\x00in"},
+        {"del\x7F", "del\\x7F"},
+        {"c1 \xC2\x9B"
+         "31m and \xC2\x85",
+         "c1 \\xC2\\x9B31m and \\xC2\\x85"},
+        {"latin-1 caf\xE9 and a lone \x9B", "latin-1 caf\\xE9 and a lone \\x9B"},
+        {"Данные/Иванов И.И.Result: №5 «ок» — ½ €", "Данные/Иванов И.И.Result: №5 «ок» — ½ €"},
+        {"no-break\xC2\xA0space, ÿ", "no-break\xC2\xA0space, ÿ"},
+    };
+    batch::TConsole console(stream_, false, false, 0);
+    std::string expected;
+    for (const auto& [text, shown] : cases) {
+        console.Message(text);
+        expected += "milman-report: " + shown + "\n";
+    }
+    batch::WriteMessage(stream_, "written \033directly");
+    expected += "milman-report: written \\x1Bdirectly\n";
+    EXPECT_EQ(Text(), expected);
+}
+
 } // namespace

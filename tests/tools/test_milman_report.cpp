@@ -112,7 +112,8 @@ TEST_F(Tool, TablesHoldTheParsedFieldsAndTheirSummary) {
         {"c.Result", "no identification here, at all", "", "", ""},
         {"sub/a.Result", "Код: 4  Имя:   Дата ПФО: 31.12.1999 23:59:59", "4", "",
          "1999-12-31 23:59:59"},
-        {"sub/deeper/z.Result", "Код: 5  Имя: Ёлкин  Дата ПФО: 5.5.2005 5:05:05", "", "", ""},
+        // The code and name are read though the date is not.
+        {"sub/deeper/z.Result", "Код: 5  Имя: Ёлкин  Дата ПФО: 5.5.2005 5:05:05", "5", "Ёлкин", ""},
         {"z.Result", "", "", "", ""},
     };
     // In name order of their relative paths, which is the order of `cases`.
@@ -126,7 +127,16 @@ TEST_F(Tool, TablesHoldTheParsedFieldsAndTheirSummary) {
 
     const TRun run = RunTool(folder, {"-j", "2", "-o", "out", "in"});
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Err, "");
+    // A line 1 not read in full is told once, naming the file; its record
+    // still counts.
+    const std::string notTheShape = "\" is not \"Код: …  Имя: …  Дата ПФО: …\"\n";
+    EXPECT_EQ(run.Err, "milman-report: in/c.Result: identification line \"no identification "
+                       "here, at all" +
+                           notTheShape +
+                           "milman-report: in/sub/deeper/z.Result: test date \"5.5.2005 "
+                           "5:05:05\" is not in the form DD.MM.YYYY hh:mm:ss\n"
+                           "milman-report: in/z.Result: identification line \"" +
+                           notTheShape);
 
     const auto scores = ParseCsv(ReadAll(folder / "out/scores.csv"));
     ASSERT_EQ(scores.size(), cases.size() + 1);
@@ -374,7 +384,7 @@ TEST_F(Tool, ProgressLineAndSummaryOnlyOnATerminalAndNotWhenQuiet) {
     std::mt19937 random(1);
     for (int i = 0; i < 3; ++i) {
         WriteAll(folder / "in" / ("r" + std::to_string(i) + ".Result"),
-                 RecordText("x", RandomProfile(random)));
+                 RecordText("Код: 1  Имя: A  Дата ПФО: 01.01.2001 1:01:01", RandomProfile(random)));
     }
     const TRun shown = RunOnTerminal(folder, {"-o", "out", "in"});
     EXPECT_EQ(shown.Status, 0) << shown.Out;
@@ -404,7 +414,8 @@ TEST_F(Tool, FolderScanTakesTheRecordEndingInAnyCaseAndCountsWhatItSkips) {
     std::vector<record::TMotivationalProfile> profiles;
     for (const char* name : {"a.Result", "b.result", "c.RESULT"}) {
         profiles.push_back(RandomProfile(random));
-        WriteAll(folder / "in" / name, RecordText("Код: 1  Имя: A", profiles.back()));
+        WriteAll(folder / "in" / name,
+                 RecordText("Код: 1  Имя: A  Дата ПФО: 01.01.2001 1:01:01", profiles.back()));
     }
     WriteAll(folder / "in/notes.txt", "not a record");
     WriteAll(folder / "in/sub/.Result", "a name that is only the ending");

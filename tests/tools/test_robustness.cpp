@@ -39,7 +39,8 @@ void WriteRecords(const fs::path& folder, int count) {
         char name[32];
         std::snprintf(name, sizeof name, "r%04d.Result", i);
         WriteAll(folder / name,
-                 RecordText("Код: " + std::to_string(i) + "  Имя: R", RandomProfile(random)));
+                 RecordText("Код: " + std::to_string(i) + "  Имя: R  Дата ПФО: 01.01.2001 1:01:01",
+                            RandomProfile(random)));
     }
 }
 
@@ -91,7 +92,8 @@ TEST_F(Robustness, EveryUnreadableFolderIsNamedAndTheOthersAreStillRead) {
     std::mt19937 random(3);
     for (const char* path :
          {"in/a/x.Result", "in/b/y.Result", "in/b/deep/z.Result", "in/c/w.Result"}) {
-        WriteAll(folder / path, RecordText("Код: 1  Имя: A", RandomProfile(random)));
+        WriteAll(folder / path,
+                 RecordText("Код: 1  Имя: A  Дата ПФО: 01.01.2001 1:01:01", RandomProfile(random)));
     }
     fs::permissions(folder / "in/b", fs::perms::none);
     fs::permissions(folder, fs::perms::all); // for the user who runs it
@@ -165,7 +167,8 @@ TEST_F(Robustness, ARunThatReadsNoRecordLeavesTheEarlierTablesAsTheyWere) {
 TEST_F(Robustness, AFileNameInAnotherEncodingIsEscapedInTheTables) {
     std::mt19937 random(5);
     const std::string name = "caf\xE9.Result"; // Latin-1, not UTF-8
-    WriteAll(folder / "in" / name, RecordText("Код: 1  Имя: A", RandomProfile(random)));
+    WriteAll(folder / "in" / name,
+             RecordText("Код: 1  Имя: A  Дата ПФО: 01.01.2001 1:01:01", RandomProfile(random)));
     const TRun run = RunTool(folder, {"-o", "out", "in"});
     EXPECT_EQ(run.Status, 0) << run.Err;
     const std::string table = ReadAll(folder / "out/scores.csv");

@@ -231,6 +231,29 @@ std::string Joined(const TRows& rows) {
     return text;
 }
 
+// The text of a page in reading order, its white space collapsed to single
+// spaces: a sentence wrapped over lines reads as one.
+std::string PageText(const fs::path& pdf) {
+    const TShellRun run = RunShell("pdftotext " + ShellQuote(pdf.string()) + " - 2>/dev/null");
+    std::string text;
+    for (const char c : run.Out) {
+        const bool blank = c == ' ' || c == '\n' || c == '\f';
+        if (!blank) {
+            text += c;
+        } else if (!text.empty() && text.back() != ' ') {
+            text += ' ';
+        }
+    }
+    return text;
+}
+
+// The words of a run with more words (options) put before them.
+std::vector<std::string> With(std::vector<std::string> words,
+                              const std::vector<std::string>& more) {
+    words.insert(words.begin(), more.begin(), more.end());
+    return words;
+}
+
 class Study : public toolsupport::TToolTest {
 protected:
     TRun Run(const std::vector<std::string>& arguments) { return RunTool(folder, arguments); }
@@ -370,7 +393,7 @@ TEST_F(Study, RetestPairsByCodeAndTellsTheUnpairedAndTheDuplicated) {
     WriteRecords(folder, second);
     WriteAll(folder / "june/anon.Result", RecordText("no identification", second[0].Profile));
 
-    const TRun run = Run({"--retest", "-o", "out", "may", "june"});
+    const TRun run = Run({"--retest", "--pdf", "-o", "out", "may", "june"});
     EXPECT_EQ(run.Status, 1);
     const std::vector<std::string> lines = Lines(run.Err);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
@@ -385,12 +408,27 @@ TEST_F(Study, RetestPairsByCodeAndTellsTheUnpairedAndTheDuplicated) {
         EXPECT_FALSE(Contains(line, "june/twin.Result")) << "not a duplicate: " << line;
     }
 
+    // Every record without a pair, with the reason, naming the records that
+    // share its code.
     const TRows unpaired = Csv("out/retest_unpaired.csv");
-    EXPECT_EQ(unpaired, (TRows{{"session", "file", "code"},
-                               {"1", "may/solo.Result", "107"},
-                               {"2", "june/anon.Result", ""},
-                               {"2", "june/late.Result", "108"},
-                               {"2", "june/twin.Result", "109"}}));
+    EXPECT_EQ(unpaired,
+              (TRows{{"session", "file", "code", "reason"},
+                     {"1", "may/solo.Result", "107", "no partner"},
+                     {"1", "may/twin1.Result", "109",
+                      "code twice in this session, also in may/twin2.Result"},
+                     {"1", "may/twin2.Result", "109",
+                      "code twice in this session, also in may/twin1.Result"},
+                     {"2", "june/anon.Result", "", "no code"},
+                     {"2", "june/late.Result", "108", "no partner"},
+                     {"2", "june/twin.Result", "109",
+                      "code twice in the other session: may/twin1.Result, may/twin2.Result"}}));
+    // The page says how many records were left out, and why.
+    if (ProgramExists("pdftotext")) {
+        EXPECT_TRUE(Contains(PageText(folder / "out/retest.pdf"),
+                             "Без пары: 6 (кода нет в другой сессии — 2, код повторяется в своей "
+                             "сессии — 2, код повторяется в другой сессии — 1, без кода — 1)."))
+            << PageText(folder / "out/retest.pdf");
+    }
 
     // Pair k: may/p(k+1) and june/x(6-k).
     const auto partner = [&second](std::size_t k) -> const TRecord& { return second[8 - k]; };
@@ -455,6 +493,294 @@ TEST_F(Study, RetestPairsByCodeAndTellsTheUnpairedAndTheDuplicated) {
                      });
 }
 
+// Codes are matched without the blanks around them, which no table shows;
+// case and leading zeros still tell codes apart, for a code is an identifier.
+TEST_F(Study, RetestPairsCodesWithoutTheirSurroundingBlanks) {
+    std::mt19937 random(53);
+    std::vector<TRecord> first = {
+        {"s1/a.Result", "107 ", "A", {}},  {"s1/b.Result", " 108", "B", {}},
+        {"s1/c.Result", "\t109", "C", {}}, {"s1/d.Result", "a7", "D", {}},
+        {"s1/e.Result", "07", "E", {}},    {"s1/f.Result", "110", "F", {}},
+        {"s1/g.Result", "110 ", "G", {}}};
+    std::vector<TRecord> second = {
+        {"s2/a.Result", "107", "A", {}}, {"s2/b.Result", "108  ", "B", {}},
+        {"s2/c.Result", "109", "C", {}}, {"s2/d.Result", "A7", "D", {}},
+        {"s2/e.Result", "7", "E", {}},   {"s2/f.Result", "110", "F", {}}};
+    for (std::vector<TRecord>* session : {&first, &second}) {
+        for (TRecord& r : *session) {
+            r.Profile = RandomProfile(random);
+        }
+        WriteRecords(folder, *session);
+    }
+
+    const TRun run = Run({"--retest", "-o", "out", "s1", "s2"});
+    EXPECT_EQ(run.Status, 1) << "s1/f and s1/g share a code";
+    EXPECT_TRUE(Contains(run.Err, "milman-report: code 110 appears 2 times in session 1 "
+                                  "(s1/f.Result, s1/g.Result); left out\n"))
+        << run.Err;
+    const TRows changes = Csv("out/changes.csv");
+    ASSERT_EQ(changes.size(), 4u) << Joined(changes);
+    const std::size_t file1 = Column(changes[0], "file_1");
+    const std::size_t file2 = Column(changes[0], "file_2");
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(changes[k + 1][file1], first[k].Path);
+        EXPECT_EQ(changes[k + 1][file2], second[k].Path);
+    }
+    EXPECT_EQ(
+        Csv("out/retest_unpaired.csv"),
+        (TRows{{"session", "file", "code", "reason"},
+               {"1", "s1/d.Result", "a7", "no partner"},
+               {"1", "s1/e.Result", "07", "no partner"},
+               {"1", "s1/f.Result", "110", "code twice in this session, also in s1/g.Result"},
+               {"1", "s1/g.Result", "110 ", "code twice in this session, also in s1/f.Result"},
+               {"2", "s2/d.Result", "A7", "no partner"},
+               {"2", "s2/e.Result", "7", "no partner"},
+               {"2", "s2/f.Result", "110",
+                "code twice in the other session: s1/f.Result, s1/g.Result"}}));
+
+    // Without paths, the reasons name no file either.
+    ASSERT_EQ(Run({"--retest", "--codes-only", "-o", "coded", "s1", "s2"}).Status, 1);
+    EXPECT_EQ(Csv("coded/retest_unpaired.csv"),
+              (TRows{{"session", "code", "reason"},
+                     {"1", "a7", "no partner"},
+                     {"1", "07", "no partner"},
+                     {"1", "110", "code twice in this session"},
+                     {"1", "110 ", "code twice in this session"},
+                     {"2", "A7", "no partner"},
+                     {"2", "7", "no partner"},
+                     {"2", "110", "code twice in the other session"}}));
+}
+
+// Every file below `folder` with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& file : FilesBelow(folder)) {
+        files[file] = ReadAll(folder / file);
+    }
+    return files;
+}
+
+// A run that reads records but has nothing to compare (no pair, or a group
+// without records) writes nothing: the tables of an earlier run into the
+// same folder stay as they were, and the exit status says it failed.
+TEST_F(Study, ARunWithNothingToCompareKeepsTheEarlierFiles) {
+    std::mt19937 random(59);
+    const auto write = [&](const std::string& session, const std::vector<std::string>& codes) {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            WriteRecords(folder / session, {{"r" + std::to_string(i) + ".Result", codes[i], "N",
+                                             RandomProfile(random)}});
+        }
+    };
+    write("s1", {"1", "2", "3"});
+    write("s2", {"1", "2", "3"});
+    write("strangers", {"8", "9"});
+    write("twice", {"1", "1 "});
+    fs::create_directories(folder / "empty");
+    struct TCase {
+        std::vector<std::string> Words; // after the run that writes the earlier files
+        std::string Said;
+    };
+    const TCase cases[] = {
+        {{"--retest", "s1", "strangers"}, "milman-report: no code is found once in each session"},
+        {{"--retest", "s1", "twice"}, "milman-report: no code is found once in each session"},
+        {{"--compare", "s1", "empty"}, "milman-report: empty: no results records"},
+        {{"--retest", "empty", "s2"}, "milman-report: empty: no results records"},
+    };
+    for (const TCase& c : cases) {
+        const std::string words = ::testing::PrintToString(c.Words);
+        fs::remove_all(folder / "out");
+        const std::vector<std::string> options = {"--pdf", "--format=csv,xlsx,sav", "-o", "out"};
+        const TRun earlier = Run(With({c.Words[0], "s1", "s2"}, options));
+        ASSERT_EQ(earlier.Status, 0) << words << ": " << earlier.Err;
+        const std::map<std::string, std::string> before = Snapshot(folder / "out");
+        ASSERT_FALSE(before.empty());
+
+        const TRun run = Run(With(c.Words, options));
+        EXPECT_EQ(run.Status, 1) << words;
+        EXPECT_TRUE(Contains(run.Err, c.Said)) << words << ": " << run.Err;
+        EXPECT_TRUE(Snapshot(folder / "out") == before) << words;
+    }
+}
+
+// Two groups are compared as independent: a record in both (the same folder
+// twice, one inside the other, a link, a hard link) is a usage error that
+// names it, as are two equal labels. Nothing is written.
+TEST_F(Study, InputsThatShareARecordAndEqualLabelsAreUsageErrors) {
+    std::mt19937 random(61);
+    WriteRecords(folder, {{"all/a.Result", "1", "N", RandomProfile(random)},
+                          {"all/b.Result", "2", "N", RandomProfile(random)},
+                          {"all/sub/c.Result", "3", "N", RandomProfile(random)},
+                          {"all/sub/d.Result", "4", "N", RandomProfile(random)},
+                          {"other/e.Result", "5", "N", RandomProfile(random)},
+                          {"other/f.Result", "6", "N", RandomProfile(random)}});
+    fs::create_directory_symlink("all", folder / "link");
+    fs::create_directories(folder / "hard");
+    fs::create_hard_link(folder / "other/e.Result", folder / "hard/e.Result");
+    struct TCase {
+        std::vector<std::string> Words;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {{"--compare", "all", "all"},
+         "all/a.Result is in both groups, and 3 more: a record can be in one of them only"},
+        {{"--retest", "all", "all/sub"},
+         "all/sub/c.Result is in both sessions, and 1 more: a record can be in one of them only"},
+        {{"--compare", "link/sub", "all"},
+         "link/sub/c.Result and all/sub/c.Result, the same file, are in both groups, and 1 "
+         "more: a record can be in one of them only"},
+        {{"--compare", "hard", "other"},
+         "hard/e.Result and other/e.Result, the same file, are in both groups: a record can be "
+         "in one of them only"},
+        {{"--compare", "all/b.Result", "./all/"},
+         "all/b.Result and ./all/b.Result, the same file, are in both groups: a record can be in "
+         "one of them only"},
+        {{"--compare", "--labels=Группа,Группа", "all/sub", "other"},
+         "invalid labels 'Группа,Группа' (the two names must differ)"},
+    };
+    for (const TCase& c : cases) {
+        const std::string words = ::testing::PrintToString(c.Words);
+        const TRun run = Run(With(c.Words, {"-o", "out"}));
+        EXPECT_EQ(run.Status, 2) << words;
+        EXPECT_EQ(run.Err, "milman-report: " + c.Message +
+                               "\nTry 'milman-report --help' for more information.\n")
+            << words;
+        EXPECT_FALSE(fs::exists(folder / "out")) << words;
+    }
+
+    // Folders of the same name are no error: the paths as given name the groups.
+    WriteRecords(folder, {{"x/g/a.Result", "1", "N", RandomProfile(random)},
+                          {"y/g/b.Result", "2", "N", RandomProfile(random)}});
+    const TRun sameNames = Run({"--compare", "-o", "out", "x/g", "y/g"});
+    EXPECT_EQ(sameNames.Status, 0) << sameNames.Err;
+    const TRows scores = Csv("out/scores.csv");
+    ASSERT_EQ(scores.size(), 3u);
+    EXPECT_EQ(scores[1][0], "x/g");
+    EXPECT_EQ(scores[2][0], "y/g");
+}
+
+// One respondent counted twice in a group that is to be compared is worth a
+// word, as --retest gives it; the records stay in the comparison.
+TEST_F(Study, ACodeTwiceInACompareGroupIsNamedAndCounted) {
+    std::mt19937 random(67);
+    WriteRecords(folder, {{"a/x.Result", "5", "N", RandomProfile(random)},
+                          {"a/y.Result", " 5 ", "N", RandomProfile(random)},
+                          {"a/z.Result", "6", "N", RandomProfile(random)},
+                          {"b/u.Result", "5", "N", RandomProfile(random)},
+                          {"b/v.Result", "7", "N", RandomProfile(random)},
+                          {"b/w.Result", "7", "N", RandomProfile(random)}});
+    const TRun run = Run({"--compare", "-o", "out", "a", "b"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    for (const char* line :
+         {"milman-report: code 5 appears 2 times in group A (a/x.Result, a/y.Result); each is "
+          "counted\n",
+          "milman-report: code 7 appears 2 times in group B (b/v.Result, b/w.Result); each is "
+          "counted\n"}) {
+        EXPECT_TRUE(Contains(run.Err, line)) << run.Err;
+    }
+    EXPECT_FALSE(Contains(run.Err, "b/u.Result")) << "code 5 is once in group B";
+    EXPECT_EQ(Csv("out/scores.csv").size(), 7u);
+}
+
+// A file name can hold an escape sequence: it reaches standard error as
+// "\xHH", never as the bytes that would retitle the terminal or clear the
+// line. Cyrillic names pass as they are.
+TEST_F(Study, ControlCharactersInFileNamesAreShownEscaped) {
+    std::mt19937 random(71);
+    const std::string titled = "s\033]0;owned\007";
+    WriteRecords(folder / titled, {{"a.Result", "1", "N", RandomProfile(random)},
+                                   {"b.Result", "2", "N", RandomProfile(random)}});
+    WriteAll(folder / "in/Иванов\033[2K.Result", "only\r\nthree\r\nlines\r\n");
+    WriteRecords(folder / "in", {{"Петров.Result", "3", "N", RandomProfile(random)}});
+
+    const TRun plain = Run({"-o", "out", "in"});
+    EXPECT_EQ(plain.Status, 1);
+    EXPECT_EQ(plain.Err, "milman-report: in/Иванов\\x1B[2K.Result: not a results record: the "
+                         "file has 3 lines, a results record has 19\n");
+
+    const TRun shared = Run({"--compare", "-o", "out", titled, titled});
+    EXPECT_EQ(shared.Status, 2);
+    EXPECT_TRUE(Contains(shared.Err, "milman-report: s\\x1B]0;owned\\x07/a.Result is in both "
+                                     "groups"))
+        << shared.Err;
+    for (const TRun* run : {&plain, &shared}) {
+        EXPECT_EQ(run->Err.find_first_of("\033\007"), std::string::npos) << run->Err;
+    }
+}
+
+// Line 1's parts are read each on its own: a test date with minutes only, or
+// without a time, keeps its record's code, so the sessions pair; a date that
+// does not exist is no date, told once per record, and every table is still
+// written.
+TEST_F(Study, TestDatesReadInPartKeepTheCodeAndAnImpossibleDateIsNone) {
+    struct TDated {
+        std::string File, Code, Date1, Date2, Tested1, Tested2;
+    };
+    const TDated records[] = {
+        {"a.Result", "1", "22.06.2011 10:01", "29.06.2011 9:05", "2011-06-22 10:01:00",
+         "2011-06-29 09:05:00"},
+        {"b.Result", "2", "22.06.2011", "29.06.2011", "2011-06-22", "2011-06-29"},
+        {"c.Result", "3", "31.02.2011 10:00:00", "29.06.2011 10:00:00", "", "2011-06-29 10:00:00"},
+    };
+    std::mt19937 random(73);
+    for (const TDated& r : records) {
+        for (const auto& [session, date] : {std::pair{"s1", r.Date1}, std::pair{"s2", r.Date2}}) {
+            WriteAll(folder / session / r.File,
+                     RecordText("Код: " + r.Code + "  Имя: N  Дата ПФО: " + date,
+                                RandomProfile(random)));
+        }
+    }
+    const std::string told =
+        "milman-report: s1/c.Result: test date \"31.02.2011 10:00:00\" is not a date";
+    const auto expectToldOnce = [&told](const TRun& run) {
+        const std::vector<std::string> lines = Lines(run.Err);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << run.Err;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return Contains(line, "date"); }),
+                  1)
+            << run.Err;
+    };
+
+    const TRun retest = Run({"--retest", "--format=csv,xlsx,sav", "-o", "retest", "s1", "s2"});
+    EXPECT_EQ(retest.Status, 0) << retest.Err;
+    expectToldOnce(retest);
+    const TRows changes = Csv("retest/changes.csv");
+    ASSERT_EQ(changes.size(), 4u) << Joined(changes);
+    const std::size_t tested1 = Column(changes[0], "tested_1");
+    const std::size_t tested2 = Column(changes[0], "tested_2");
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(changes[k + 1][0], records[k].Code);
+        EXPECT_EQ(changes[k + 1][tested1], records[k].Tested1) << records[k].Code;
+        EXPECT_EQ(changes[k + 1][tested2], records[k].Tested2) << records[k].Code;
+    }
+    EXPECT_EQ(Csv("retest/retest_unpaired.csv").size(), 1u);
+    for (const char* file : {"scores.xlsx", "scores.sav", "retest.xlsx", "retest.sav"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "retest" / file)) << file;
+    }
+
+    // A plain run: the same message, the scores table in every format.
+    const TRun plain = Run({"--format=csv,xlsx,sav", "-o", "plain", "s1"});
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    expectToldOnce(plain);
+    const TRows scores = Csv("plain/scores.csv");
+    ASSERT_EQ(scores.size(), 4u) << Joined(scores);
+    const std::size_t tested = Column(scores[0], "tested");
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(scores[k + 1][Column(scores[0], "code")], records[k].Code);
+        EXPECT_EQ(scores[k + 1][tested], records[k].Tested1) << records[k].Code;
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder / "plain/scores.xlsx"));
+    if (!ProgramExists("pspp-convert")) {
+        GTEST_SKIP() << "no pspp-convert to read the SPSS file back";
+    }
+    // SPSS holds a date alone as its midnight, and no date as missing.
+    const TRows cases = SavRows(folder / "plain/scores.sav");
+    ASSERT_EQ(cases.size(), 4u) << Joined(cases);
+    const std::size_t savTested = Column(cases[0], "tested");
+    EXPECT_EQ(cases[1][savTested], "06/22/2011 10:01:00");
+    EXPECT_EQ(cases[2][savTested], "06/22/2011 00:00:00");
+    EXPECT_EQ(cases[3][savTested].find_first_not_of(' '), std::string::npos) << cases[3][savTested];
+}
+
 // The three kinds of run, each on the folders s1 and s2.
 struct TMode {
     const char* Name;
@@ -465,12 +791,6 @@ const TMode kModes[] = {
     {"compare", {"--compare", "s1", "s2"}},
     {"retest", {"--retest", "s1", "s2"}},
 };
-
-std::vector<std::string> With(std::vector<std::string> words,
-                              const std::vector<std::string>& more) {
-    words.insert(words.begin(), more.begin(), more.end());
-    return words;
-}
 
 TEST_F(Study, AFormulaAsANameStaysTextInEveryFormat) {
     const std::string formula = "=HYPERLINK(\"x\")";
@@ -622,7 +942,7 @@ TEST_F(Study, CodesOnlyLeavesNamesAndPathsOutOfEveryTableAndPage) {
         }
         if (std::string(mode.Name) == "retest") {
             EXPECT_EQ(Csv(out + "/retest_unpaired.csv"),
-                      (TRows{{"session", "code"}, {"2", "K7739"}}));
+                      (TRows{{"session", "code", "reason"}, {"2", "K7739", "no partner"}}));
         }
     }
     if (!python || !pspp || !pdf) {

@@ -9,6 +9,7 @@
 #include "gif/GifImage.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/Messages.h"
+#include "platform/TextEncoding.h"
 #include "tools/bmp2gif/ImageFile.h"
 
 #include <cerrno>
@@ -36,9 +37,16 @@ constexpr const char* kHelp =
     "\n"
     "Example: bmp2gif chart.bmp chart.gif\n";
 
+// One message line on standard error. A control character (of a file name,
+// say) shows as "\xHH": it can neither retitle the terminal nor hide the rest
+// of the line.
+void Message(const std::string& text) {
+    std::fprintf(stderr, "bmp2gif: %s\n", platform::EscapeForTerminal(text).c_str());
+}
+
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "bmp2gif: %s\nTry 'bmp2gif --help' for more information.\n",
-                 message.c_str());
+    Message(message);
+    std::fputs("Try 'bmp2gif --help' for more information.\n", stderr);
     return 2;
 }
 
@@ -53,7 +61,7 @@ int Fail(const std::string& file, const std::exception& e) {
     if (message.find(file) == std::string::npos) {
         message = file + ": " + message;
     }
-    std::fprintf(stderr, "bmp2gif: %s\n", message.c_str());
+    Message(message);
     return 1;
 }
 

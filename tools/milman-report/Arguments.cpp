@@ -106,6 +106,9 @@ std::vector<std::string> ParseLabels(const std::string& text) {
     if (labels.size() != 2 || labels[0].empty() || labels[1].empty()) {
         throw EUsageError("invalid labels '" + text + "' (two names, comma-separated)");
     }
+    if (labels[0] == labels[1]) {
+        throw EUsageError("invalid labels '" + text + "' (the two names must differ)");
+    }
     return labels;
 }
 

@@ -2,6 +2,7 @@
 // and inputs in any order, "--" ending the options.
 #pragma once
 
+#include "analysis/Table.h"
 #include "platform/Exceptions.h"
 
 #include <string>
@@ -21,11 +22,7 @@ class EUsageError : public platform::Exception {
 enum class TMode { Reports, Compare, Retest };
 
 // The files the tables are written as.
-struct TFormats {
-    bool Csv = true;
-    bool Xlsx = false;
-    bool Sav = false;
-};
+using TFormats = analysis::TTableFormats;
 
 struct TArguments {
     std::string OutputFolder = "Results";
@@ -42,8 +39,9 @@ struct TArguments {
 };
 
 // Parses argv. --help and --version end the parse: nothing else is checked.
-// Fails with EUsageError for an unknown option, a missing or bad option value,
-// no INPUT, or other than two INPUTs for --compare and --retest.
+// Fails with EUsageError for an unknown option, a missing or bad option value
+// (two equal --labels among them), no INPUT, or other than two INPUTs for
+// --compare and --retest.
 TArguments ParseArguments(int argc, char** argv);
 
 // The number of cores this process may run on (at least 1).

@@ -32,15 +32,17 @@ namespace {
 // left out.
 struct TOutcome {
     std::string Error;
-    std::string Note; // scores the charts cannot show
+    std::string Note;   // scores the charts cannot show
+    std::string Unread; // what of the identification line was not read, naming the file
     std::unique_ptr<platform::TAtomicFileSet> Files;
     analysis::TRespondent Respondent;
 };
 
 // Reads and draws one record and writes its files beside their targets, on
-// whichever thread runs it; the caller commits them.
+// whichever thread runs it; the caller commits them. A record whose texts the
+// scores table's formats cannot hold is left out before anything is written.
 TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& input,
-                TChartPicturesPool& drawers, bool pdf) {
+                TChartPicturesPool& drawers, const TBatchSettings& settings) {
     TOutcome outcome;
     try {
         const record::TLoadedRecord record = record::LoadRecordFile(input.Path);
@@ -48,6 +50,12 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
             QString::fromStdString(platform::Cp1251ToUtf8(record.Lines.at(1)));
         analysis::TRespondent respondent =
             analysis::MakeRespondent(input.Path, record.Lines, record.Profile);
+        if (const std::string why = analysis::TextsTooLong(
+                respondent, analysis::TTableOptions{settings.CodesOnly}, settings.Formats);
+            !why.empty()) {
+            outcome.Error = input.Path + ": " + why;
+            return outcome;
+        }
         TReportPictures pictures = drawers.Borrow()->Draw(record.Profile, identification);
 
         outputFolder.MakeFor(input.OutputStem);
@@ -55,7 +63,7 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
         auto files = std::make_unique<platform::TAtomicFileSet>();
         AddRecordReport(*files, paths,
                         TRecordReport{RecordReportText(record.Lines), std::move(pictures)});
-        if (pdf) {
+        if (settings.Pdf) {
             report::TReportPage page;
             page.Lines = record.Lines;
             page.Profile = record.Profile;
@@ -64,6 +72,9 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
             AddPdf(*files, outputFolder.Pdf(input.OutputStem), report::RenderPdfReport(page));
         }
         outcome.Files = std::move(files);
+        if (!respondent.Id.Unread.empty()) {
+            outcome.Unread = input.Path + ": " + respondent.Id.Unread;
+        }
         outcome.Respondent = std::move(respondent);
         outcome.Note = OutsideChartsNote(input.Path, record.Profile);
     } catch (const std::exception& e) {
@@ -177,7 +188,7 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         for (; submitted < records.size() && running.size() < window; ++submitted) {
             const TInputRecord& input = records[submitted];
             running.push_back(pool.Submit([&outputFolder, &input, &drawers, &settings] {
-                return Report(outputFolder, input, drawers, settings.Pdf);
+                return Report(outputFolder, input, drawers, settings);
             }));
         }
     };
@@ -220,6 +231,9 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                 console.Message(outcome.Note);
             }
             if (outcome.Error.empty()) {
+                if (!outcome.Unread.empty()) {
+                    console.Message(outcome.Unread);
+                }
                 statistics.Add(outcome.Respondent.Profile);
                 respondents.push_back(std::move(outcome.Respondent));
             } else {

@@ -1,5 +1,6 @@
 #include "tools/milman-report/Console.h"
 
+#include "platform/TextEncoding.h"
 #include "profile/ProfileModels.h"
 #include "record/Record.h"
 
@@ -13,6 +14,14 @@ std::string Counted(std::size_t count, std::string_view one, std::string_view ma
 }
 
 } // namespace
+
+void WriteMessage(std::FILE* out, std::string_view text) {
+    std::string line(kMessagePrefix);
+    line += platform::EscapeForTerminal(text);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+    std::fflush(out);
+}
 
 std::string RecordFailure(const std::string& path, const std::exception& error) {
     if (const auto* notARecord = dynamic_cast<const record::ENotARecordError*>(&error)) {
@@ -85,9 +94,7 @@ TConsole::TConsole(std::FILE* out, bool progress, bool summary, std::size_t tota
 
 void TConsole::Message(std::string_view text) {
     ClearProgress();
-    std::fprintf(out_, "%.*s%.*s\n", static_cast<int>(kMessagePrefix.size()), kMessagePrefix.data(),
-                 static_cast<int>(text.size()), text.data());
-    std::fflush(out_);
+    WriteMessage(out_, text);
     shown_ = false;
 }
 

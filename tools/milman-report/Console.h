@@ -18,6 +18,13 @@ namespace batch {
 
 inline constexpr std::string_view kMessagePrefix = "milman-report: ";
 
+// Writes one message line to `out`: the prefix, `text` and a line end. Every
+// message of the program goes through here, so that a control character in a
+// file name (an escape sequence that would retitle the terminal or hide the
+// rest of the line) shows as "\xHH" (platform::EscapeForTerminal), whatever
+// composed the text.
+void WriteMessage(std::FILE* out, std::string_view text);
+
 // Why the record at `path` was left out, naming it (without the prefix):
 //   PATH: not a results record: REASON       the file is no record
 //   PATH: line L, columns A–B: ...           a score that does not convert
@@ -76,7 +83,7 @@ class TConsole {
 public:
     TConsole(std::FILE* out, bool progress, bool summary, std::size_t total);
 
-    // One line: the prefix, then `text`.
+    // One line: the prefix, then `text` (WriteMessage).
     void Message(std::string_view text);
     // `done` records have finished; redrawn at most ten times a second
     // unless `force`.

@@ -16,6 +16,9 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -34,10 +37,70 @@ struct TReadCounts {
     std::size_t Skipped = 0;
 };
 
-// Reads every record of `input` into `group`; a record that cannot be read is
-// reported and left out.
-void ReadGroup(const std::string& input, TGroup& group, TReadCounts& counts, TConsole& console) {
-    const TInputList inputs = EnumerateInputs({input}, false);
+// The two inputs of a study, expanded into their records, and their labels.
+struct TStudyInputs {
+    std::array<TInputList, 2> Lists;
+    std::array<std::string, 2> Labels;
+};
+
+// The device and inode of the file at `path`, when it can be found.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return std::pair(info.st_dev, info.st_ino);
+}
+
+// Fails with EUsageError when a record is in both inputs: the same file,
+// however it is named (the same folder twice, one inside the other, a link).
+// Its records would count in both groups, which are to be independent.
+void RefuseSharedRecords(const std::array<TInputList, 2>& lists, const std::string& groups) {
+    std::map<std::pair<dev_t, ino_t>, const std::string*> inFirst;
+    for (const TInputRecord& record : lists[0].Records) {
+        if (const auto identity = FileIdentity(record.Path)) {
+            inFirst.emplace(*identity, &record.Path);
+        }
+    }
+    std::size_t shared = 0;
+    std::string named;
+    for (const TInputRecord& record : lists[1].Records) {
+        const auto identity = FileIdentity(record.Path);
+        const auto it = identity ? inFirst.find(*identity) : inFirst.end();
+        if (it != inFirst.end() && shared++ == 0) {
+            named = *it->second == record.Path
+                        ? record.Path + " is"
+                        : *it->second + " and " + record.Path + ", the same file, are";
+        }
+    }
+    if (shared > 0) {
+        throw EUsageError(named + " in both " + groups +
+                          (shared > 1 ? ", and " + std::to_string(shared - 1) + " more" : "") +
+                          ": a record can be in one of them only");
+    }
+}
+
+// The records of both inputs and their labels; fails with EUsageError when
+// the inputs share a record. `groups` names the inputs in a message.
+TStudyInputs ExpandInputs(const TStudySettings& settings, const std::string& groups) {
+    TStudyInputs inputs;
+    inputs.Labels = {DefaultLabel(settings.Inputs[0]), DefaultLabel(settings.Inputs[1])};
+    if (settings.Labels.size() == 2) {
+        inputs.Labels = {settings.Labels[0], settings.Labels[1]};
+    } else if (inputs.Labels[0] == inputs.Labels[1]) {
+        inputs.Labels = {settings.Inputs[0], settings.Inputs[1]};
+    }
+    for (std::size_t i = 0; i < inputs.Lists.size(); ++i) {
+        inputs.Lists[i] = EnumerateInputs({settings.Inputs[i]}, false);
+    }
+    RefuseSharedRecords(inputs.Lists, groups);
+    return inputs;
+}
+
+// Reads every record of `inputs` into `group`; a record that cannot be read,
+// or whose texts the tables' formats cannot hold, is reported and left out.
+void ReadGroup(const TStudySettings& settings, const TInputList& inputs, TGroup& group,
+               TReadCounts& counts, TConsole& console) {
     for (const std::string& note : inputs.Notes) {
         console.Message(note);
     }
@@ -54,8 +117,19 @@ void ReadGroup(const std::string& input, TGroup& group, TReadCounts& counts, TCo
                 !note.empty()) {
                 console.Message(note);
             }
-            group.Records.push_back(
-                analysis::MakeRespondent(record.Path, loaded.Lines, loaded.Profile));
+            analysis::TRespondent respondent =
+                analysis::MakeRespondent(record.Path, loaded.Lines, loaded.Profile);
+            if (const std::string why = analysis::TextsTooLong(
+                    respondent, analysis::TTableOptions{settings.CodesOnly}, settings.Formats);
+                !why.empty()) {
+                console.Message(record.Path + ": " + why);
+                ++counts.LeftOut;
+                continue;
+            }
+            group.Records.push_back(std::move(respondent));
+            if (const std::string& unread = group.Records.back().Id.Unread; !unread.empty()) {
+                console.Message(record.Path + ": " + unread);
+            }
             ++counts.Read;
         } catch (const std::exception& e) {
             console.Message(RecordFailure(record.Path, e));
@@ -66,19 +140,12 @@ void ReadGroup(const std::string& input, TGroup& group, TReadCounts& counts, TCo
 
 // Reads both inputs, each labelled; false when either holds no record, which
 // is then reported.
-bool ReadGroups(const TStudySettings& settings, std::array<TGroup, 2>& groups, TReadCounts& counts,
-                TConsole& console) {
-    std::array<std::string, 2> labels = {DefaultLabel(settings.Inputs[0]),
-                                         DefaultLabel(settings.Inputs[1])};
-    if (settings.Labels.size() == 2) {
-        labels = {settings.Labels[0], settings.Labels[1]};
-    } else if (labels[0] == labels[1]) {
-        labels = {settings.Inputs[0], settings.Inputs[1]};
-    }
+bool ReadGroups(const TStudySettings& settings, const TStudyInputs& inputs,
+                std::array<TGroup, 2>& groups, TReadCounts& counts, TConsole& console) {
     bool found = true;
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        groups[i].Label = labels[i];
-        ReadGroup(settings.Inputs[i], groups[i], counts, console);
+        groups[i].Label = inputs.Labels[i];
+        ReadGroup(settings, inputs.Lists[i], groups[i], counts, console);
         if (groups[i].Records.empty()) {
             console.Message(settings.Inputs[i] +
                             ": no results records (*.Result) read; nothing written");
@@ -104,6 +171,52 @@ void ReportUndefined(TConsole& console, const std::string& table,
         line += ": figures left empty for " + names;
         line += ": " + reason;
         console.Message(line);
+    }
+}
+
+// "a/x.Result, a/y.Result": the files of `records` at `indexes`.
+std::string FilesOf(const std::vector<analysis::TRespondent>& records,
+                    const std::vector<std::size_t>& indexes) {
+    std::string files;
+    for (std::size_t index : indexes) {
+        files += (files.empty() ? "" : ", ") + records[index].File;
+    }
+    return files;
+}
+
+// One line per code found more than once within a compare group, naming the
+// files. The records stay in: the groups are compared as given, but one
+// respondent counted twice is worth a word.
+void ReportRepeatedCodes(TConsole& console, const std::array<TGroup, 2>& groups) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const analysis::TRepeatedCode& repeated : analysis::RepeatedCodes(groups[g].Records)) {
+            console.Message("code " + repeated.Code + " appears " +
+                            std::to_string(repeated.Indexes.size()) + " times in group " +
+                            (g == 0 ? "A" : "B") + " (" +
+                            FilesOf(groups[g].Records, repeated.Indexes) + "); each is counted");
+        }
+    }
+}
+
+// The lines of a pairing: each code found twice in one session (whose records
+// are then left out, and no longer count as read), and how many records were
+// left without a pair.
+void ReportPairing(TConsole& console, const analysis::TPairing& pairing,
+                   const std::array<TGroup, 2>& sessions, TReadCounts& counts) {
+    for (const analysis::TPairing::TDuplicate& duplicate : pairing.Duplicates) {
+        console.Message(
+            "code " + duplicate.Code + " appears " + std::to_string(duplicate.Indexes.size()) +
+            " times in session " + std::to_string(duplicate.Session) + " (" +
+            FilesOf(sessions[duplicate.Session - 1].Records, duplicate.Indexes) + "); left out");
+        counts.LeftOut += duplicate.Indexes.size();
+        counts.Read -= duplicate.Indexes.size();
+    }
+    if (pairing.Pairs.empty()) {
+        console.Message("no code is found once in each session: no pairs; nothing written");
+    } else if (!pairing.Unpaired.empty()) {
+        console.Message(std::to_string(pairing.Unpaired.size()) +
+                        " records have no partner by code in the other session (" +
+                        std::string(report::kUnpairedStem) + ".csv gives each one's reason)");
     }
 }
 
@@ -135,14 +248,16 @@ std::string DefaultLabel(const std::string& input) {
 }
 
 int RunCompare(const TStudySettings& settings, std::FILE* messages) {
+    const TStudyInputs inputs = ExpandInputs(settings, "groups");
     const report::TOutputFolder folder = OutputFolder(settings);
     TConsole console(messages, false, settings.Summary, 0);
     std::array<TGroup, 2> groups;
     TReadCounts counts;
-    if (!ReadGroups(settings, groups, counts, console)) {
+    if (!ReadGroups(settings, inputs, groups, counts, console)) {
         CloseWithSummary(console, counts);
         return 1;
     }
+    ReportRepeatedCodes(console, groups);
     const TGroup& a = groups[0];
     const TGroup& b = groups[1];
     const analysis::TGroupComparisons comparisons =
@@ -177,37 +292,24 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
 }
 
 int RunRetest(const TStudySettings& settings, std::FILE* messages) {
+    const TStudyInputs inputs = ExpandInputs(settings, "sessions");
     const report::TOutputFolder folder = OutputFolder(settings);
     TConsole console(messages, false, settings.Summary, 0);
     std::array<TGroup, 2> sessions;
     TReadCounts counts;
-    if (!ReadGroups(settings, sessions, counts, console)) {
+    if (!ReadGroups(settings, inputs, sessions, counts, console)) {
         CloseWithSummary(console, counts);
         return 1;
     }
     const std::vector<analysis::TRespondent>& first = sessions[0].Records;
     const std::vector<analysis::TRespondent>& second = sessions[1].Records;
     const analysis::TPairing pairing = analysis::PairByCode(first, second);
-    for (const analysis::TPairing::TDuplicate& duplicate : pairing.Duplicates) {
-        const auto& records = duplicate.Session == 1 ? first : second;
-        std::string files;
-        for (std::size_t index : duplicate.Indexes) {
-            files += (files.empty() ? "" : ", ") + records[index].File;
-        }
-        console.Message("code " + duplicate.Code + " appears " +
-                        std::to_string(duplicate.Indexes.size()) + " times in session " +
-                        std::to_string(duplicate.Session) + " (" + files + "); left out");
-        // Read, but left out: the summary counts each record once.
-        counts.LeftOut += duplicate.Indexes.size();
-        counts.Read -= duplicate.Indexes.size();
-    }
-    if (!pairing.Unpaired.empty()) {
-        console.Message(std::to_string(pairing.Unpaired.size()) +
-                        " records have no partner by code in the other session (" +
-                        std::string(report::kUnpairedStem) + ".csv)");
-    }
+    ReportPairing(console, pairing, sessions, counts);
+    // A run that pairs nothing writes nothing: empty tables would replace
+    // those of an earlier run.
     if (pairing.Pairs.empty()) {
-        console.Message("no code is found in both sessions");
+        CloseWithSummary(console, counts);
+        return 1;
     }
     const analysis::TPairedComparisons comparisons =
         analysis::CompareAllPairs(first, second, pairing);
@@ -240,11 +342,12 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
         page.Label2 = QString::fromStdString(sessions[1].Label);
         page.Comparisons = &comparisons;
         page.Printed = QDateTime::currentDateTime();
+        page.Pairing = &pairing;
         AddPdf(files, folder.Pdf(report::kRetestStem), report::RenderRetestPdf(page));
     }
     files.Commit();
     CloseWithSummary(console, counts);
-    return counts.LeftOut == 0 && !pairing.Pairs.empty() ? 0 : 1;
+    return counts.LeftOut == 0 ? 0 : 1;
 }
 
 } // namespace batch

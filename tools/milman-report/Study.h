@@ -28,10 +28,13 @@ struct TStudySettings {
 std::string DefaultLabel(const std::string& input);
 
 // Both return the exit status: 0 when every record was read, 1 when any was
-// left out or an input holds none (nothing is written then). One line on
-// `messages` per record left out, per undefined figure's reason, and per code
-// left unpaired or duplicated, each starting "milman-report: "; then the
-// summary when asked for. Fail with report::EOutputFolderError before reading.
+// left out, or when an input holds none or a retest pairs none (nothing is
+// written then: the files of an earlier run stay). One line on `messages` per
+// record left out, per undefined figure's reason, per code found twice in one
+// group or session, and for the records left unpaired, each starting
+// "milman-report: "; then the summary when asked for. Fail with EUsageError
+// when a record (the same file, however named) is in both inputs, and with
+// report::EOutputFolderError, both before reading.
 int RunCompare(const TStudySettings& settings, std::FILE* messages);
 int RunRetest(const TStudySettings& settings, std::FILE* messages);
 

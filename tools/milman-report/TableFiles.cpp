@@ -26,8 +26,10 @@ void AddTableFiles(platform::TAtomicFileSet& files, const report::TOutputFolder&
     if (formats.Xlsx) {
         std::vector<const analysis::TTable*> sheets = {&table};
         sheets.insert(sheets.end(), moreSheets.begin(), moreSheets.end());
-        files.Add(folder.File(stem, "xlsx"),
-                  [&sheets](platform::TStream& stream) { analysis::WriteXlsx(sheets, stream); });
+        const std::string path = folder.File(stem, "xlsx");
+        files.Add(path, [&sheets, &path](platform::TStream& stream) {
+            analysis::WriteXlsx(sheets, stream, path);
+        });
     }
     if (formats.Sav) {
         files.Add(folder.File(stem, "sav"),

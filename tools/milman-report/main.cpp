@@ -5,6 +5,7 @@
 // of the same respondents.
 #include "tools/milman-report/Arguments.h"
 #include "tools/milman-report/Batch.h"
+#include "tools/milman-report/Console.h"
 #include "tools/milman-report/Study.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ namespace {
 void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
                      const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "milman-report: %s\n", message.toLocal8Bit().constData());
+        batch::WriteMessage(stderr, message.toLocal8Bit().toStdString());
     }
 }
 
@@ -38,6 +39,14 @@ void RaiseOpenFileLimit() {
         files.rlim_cur = files.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
+}
+
+// A command line that cannot be obeyed: the reason and where to read more;
+// exit status 2.
+int UsageError(const batch::EUsageError& error) {
+    batch::WriteMessage(stderr, error.what());
+    std::fputs("Try 'milman-report --help' for more information.\n", stderr);
+    return 2;
 }
 
 // The jobs that run: more than two for each processor only add memory (each
@@ -75,10 +84,7 @@ int main(int argc, char** argv) {
     try {
         arguments = batch::ParseArguments(argc, argv);
     } catch (const batch::EUsageError& e) {
-        std::fprintf(stderr,
-                     "milman-report: %s\nTry 'milman-report --help' for more information.\n",
-                     e.what());
-        return 2;
+        return UsageError(e);
     }
     if (arguments.Help) {
         std::fputs(batch::HelpText().c_str(), stdout);
@@ -109,8 +115,10 @@ int main(int argc, char** argv) {
         try {
             return arguments.Mode == batch::TMode::Compare ? batch::RunCompare(study, stderr)
                                                            : batch::RunRetest(study, stderr);
+        } catch (const batch::EUsageError& e) {
+            return UsageError(e);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "milman-report: %s\n", e.what());
+            batch::WriteMessage(stderr, e.what());
             return 1;
         }
     }
@@ -127,7 +135,7 @@ int main(int argc, char** argv) {
     try {
         return batch::RunBatch(settings, stderr);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "milman-report: %s\n", e.what());
+        batch::WriteMessage(stderr, e.what());
         return 1;
     }
 }

@@ -71,8 +71,10 @@ groups_row <- function(name, a, b) {
     if (nb >= 2) row$sd_b <- fmt(sd(b))
     if (na >= 1 && nb >= 1) row$mean_diff <- fmt(mean(a) - mean(b))
     row <- fill_tests(row, quietly(t.test(a, b)), quietly(wilcox.test(a, b)))
-    # Cohen's d with the pooled sd (weights n - 1) and Hedges' correction.
-    if (na >= 1 && nb >= 1 && na + nb >= 3) {
+    # Cohen's d with the pooled sd (weights n - 1) and Hedges' correction,
+    # for two groups of at least 2 values each: with one value, a group has no
+    # spread of its own to pool.
+    if (na >= 2 && nb >= 2) {
         ss <- sum((a - mean(a))^2) + sum((b - mean(b))^2)
         pooled <- sqrt(ss / (na + nb - 2))
         if (pooled > 0) {
@@ -138,6 +140,7 @@ reference_cases <- function() {
     g("both constant at zero", c(0, 0), c(0, 0, 0))
     g("single record", 5, c(1, 2, 3))
     g("single records", 5, 7)
+    g("one and two", 4, c(1, 2))
     g("empty group", numeric(0), c(1, 2))
     g("separated", c(1.1, 2.3, 0.4, 3.3, 1.7, 2.9, 0.8, 2.2, 1.9, 3.1),
       c(5.5, 6.1, 4.2, 7.7, 5.9, 6.6, 4.8, 5.2, 7.1, 6.3, 4.5, 5.8))
