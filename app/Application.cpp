@@ -1,11 +1,55 @@
 #include "app/Application.h"
 
+#include "platform/AtomicFileSet.h"
 #include "platform/Exceptions.h"
 
 #include <QFont>
 #include <QMessageBox>
+#include <QStringList>
+
+#include <mutex>
 
 namespace app {
+namespace {
+
+// The notes of a folder's recovery not shown yet, and their guard: a write may
+// run on another thread than the window's.
+std::mutex gNotesMutex;
+QStringList gPendingNotes;
+
+// Shows every pending note in one warning box: a command that writes many
+// files into a folder with planted journals is not followed by a box each.
+void ShowPendingNotes() {
+    QStringList notes;
+    {
+        const std::lock_guard<std::mutex> lock(gNotesMutex);
+        notes.swap(gPendingNotes);
+    }
+    if (notes.isEmpty()) {
+        return;
+    }
+    const QString full = notes.join(QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
+                    ElideLongWords(full), QMessageBox::Ok, QApplication::activeWindow());
+    box.setDetailedText(full);
+    box.exec();
+}
+
+// A note of recovery (a journal or a file it left alone), shown once the
+// command that wrote has returned to the event loop.
+void TellRecoveryNote(const std::string& note) {
+    bool first = false;
+    {
+        const std::lock_guard<std::mutex> lock(gNotesMutex);
+        first = gPendingNotes.isEmpty();
+        gPendingNotes.push_back(QString::fromStdString(ComposeErrorMessage(note)));
+    }
+    if (first) {
+        QMetaObject::invokeMethod(qApp, &ShowPendingNotes, Qt::QueuedConnection);
+    }
+}
+
+} // namespace
 
 std::string ComposeErrorMessage(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
@@ -100,6 +144,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // font, and the default fallback is too wide for the fixed-size labels.
     // Liberation Sans has Arial's metrics, the closest match.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // What an output folder's recovery leaves alone (a journal that this
+    // program did not write there) is told in a box, not on a terminal that
+    // a desktop user does not see.
+    platform::SetRecoveryNotes(&TellRecoveryNote);
+}
+
+TApplication::~TApplication() {
+    platform::SetRecoveryNotes({});
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -46,7 +46,12 @@ std::string NoDisplayMessage(const std::string& platform, const std::string& dis
 
 class TApplication : public QApplication {
 public:
+    // Also shows the notes of an output folder's recovery, in a warning box
+    // once the command that wrote returns.
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
 
     // Catches what escapes an event handler and shows it; the loop goes on.
     bool notify(QObject* receiver, QEvent* event) override;

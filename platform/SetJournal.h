@@ -41,6 +41,9 @@
 // and its target is a regular file or absent. Renaming and removing never
 // follow a symbolic link, so nothing outside the folder is ever touched.
 // Whatever fails these checks is left where it is and named in a note.
+// The identity is no secret: whoever may already write into the folder as the
+// user, and read its inodes, can forge a journal, but could as well replace
+// the folder's files directly; a journal gives no reach beyond its folder.
 #pragma once
 
 #include "platform/Descriptor.h"

@@ -113,12 +113,12 @@ QString UnpairedLine(const analysis::TPairing& pairing) {
         {TReason::NoCode, QStringLiteral("без кода")},
     };
     QStringList parts;
-    for (const auto& [reason, text] : reasons) {
+    for (const auto& reason : reasons) {
         const auto count = std::count_if(
             pairing.Unpaired.begin(), pairing.Unpaired.end(),
-            [reason](const analysis::TPairing::TUnpaired& u) { return u.Reason == reason; });
+            [&reason](const analysis::TPairing::TUnpaired& u) { return u.Reason == reason.first; });
         if (count > 0) {
-            parts.push_back(text + QStringLiteral(" — ") + QString::number(count));
+            parts.push_back(reason.second + QStringLiteral(" — ") + QString::number(count));
         }
     }
     QString line = QStringLiteral("Без пары: %1").arg(pairing.Unpaired.size());

@@ -494,11 +494,13 @@ TEST(XlsxWriterFailure, RefusesWhatAWorkbookCannotHold) {
     bracket.Title = "a[1]";
     TTable badDate =
         OneColumnTable("when", TColumnType::DateTime, std::string("2024-02-30 10:00:00"));
+    const TTable longText = OneColumnTable("x", TColumnType::Text, Repeated("Ж", 32768));
     const std::vector<std::pair<std::string, std::vector<const TTable*>>> cases = {
         {"32-character name", {&tooLong}},
         {"bracket in name", {&bracket}},
         {"repeated name", {&good, &good}},
         {"impossible date", {&badDate}},
+        {"text longer than a cell holds", {&longText}},
     };
     for (const auto& [what, sheets] : cases) {
         platform::TMemoryStream stream;
@@ -662,6 +664,8 @@ TEST(SavWriterFailure, RefusesCellsTheVariablesCannotHold) {
         {"number in a date column", OneColumnTable("x", TColumnType::DateTime, 45000.0)},
         {"name with a space", OneColumnTable("a b", TColumnType::Number, 1.0)},
         {"name starting with a digit", OneColumnTable("1a", TColumnType::Number, 1.0)},
+        {"text longer than a string holds",
+         OneColumnTable("x", TColumnType::Text, Repeated("Ж", 16384))},
     };
     for (const auto& [what, table] : cases) {
         platform::TMemoryStream stream;

@@ -401,4 +401,35 @@ TEST_F(GroupWindow, DialogsStartInTheGroupsFolderOrTheDocumentsFolder) {
     }
 }
 
+// A journal planted in the folder Export… writes into is not obeyed, and the
+// user is told in a box, as the window has no terminal: the rows are written
+// and the file the journal names stays.
+TEST_F(GroupWindow, APlantedJournalInTheExportFolderIsNamedInABox) {
+    const fs::path group = folder / "group";
+    WriteGroup(group, 100, 3, 41);
+    const auto window = Read(group);
+    toolsupport::WriteAll(folder / "victim.txt", "victim");
+    const fs::path journal = folder / "out" / ".milman-set.Rm0001";
+    toolsupport::WriteAll(journal, std::string("milman-set 1\0T\0", 15) +
+                                       (folder / "victim.txt").string() + std::string("\0x\0", 3));
+    fs::permissions(journal, fs::perms::owner_read | fs::perms::owner_write);
+
+    QString shown;
+    QTimer watch; // dismisses the box once the queued note shows it
+    QObject::connect(&watch, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->reject();
+        }
+    });
+    watch.start(10);
+    window->ExportRows((folder / "out" / "scores.csv").string(), app::TGroupFileKind::Csv);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Journal ")) &&
+                shown.contains(QStringLiteral(".milman-set.Rm0001 is left alone")))
+        << shown.toStdString();
+    EXPECT_EQ(toolsupport::ReadAll(folder / "victim.txt"), "victim");
+    EXPECT_TRUE(fs::exists(folder / "out" / "scores.csv"));
+}
+
 } // namespace

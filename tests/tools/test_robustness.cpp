@@ -177,3 +177,40 @@ TEST_F(Robustness, AFileNameInAnotherEncodingIsEscapedInTheTables) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][0], "in/caf\\xE9.Result");
 }
+
+// A results folder received as an archive may hold journals planted to remove
+// or replace files elsewhere. The run writes its reports, touches nothing the
+// journals name, and names each journal, its name's control characters
+// escaped.
+TEST_F(Robustness, APlantedJournalInAnUnpackedFolderIsNamedAndNotObeyed) {
+    WriteRecords(folder / "in", 2);
+    WriteAll(folder / "victim/thesis.txt", "thesis");
+    WriteAll(folder / "victim/config", "config");
+    WriteAll(folder / "packed/out/payload", "payload");
+    const std::string victim = (folder / "victim").string();
+    const std::string out = (folder / "out").string();
+    // As earlier versions wrote journals: full paths, NUL after each field.
+    using namespace std::string_literals;
+    WriteAll(folder / "packed/out/.milman-set.\x1b]0;owned\x07",
+             "milman-set 1\0T\0"s + victim + "/thesis.txt\0"s + victim + "/x\0"s);
+    WriteAll(folder / "packed/out/.milman-set.Mv0002",
+             "milman-set 1\0T\0"s + out + "/payload\0"s + victim + "/config\0C\0" + "7\0"s);
+    ASSERT_EQ(RunShell("cd " + ShellQuote(folder.string()) +
+                       " && chmod 600 packed/out/.milman-set.* && tar -C packed -cf - out | tar "
+                       "-xf -")
+                  .Status,
+              0);
+
+    const TShellRun run = Shell(folder, "", "-q -o out in 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    // In the order the folder lists them.
+    const std::string first = "milman-report: Journal out/.milman-set.Mv0002 is left alone: it "
+                              "was written by another version of this program\n";
+    const std::string second = "milman-report: Journal out/.milman-set.\\x1B]0;owned\\x07 is left "
+                               "alone: it was written by another version of this program\n";
+    EXPECT_TRUE(run.Out == first + second || run.Out == second + first) << run.Out;
+    EXPECT_EQ(ReadAll(folder / "victim/thesis.txt"), "thesis");
+    EXPECT_EQ(ReadAll(folder / "victim/config"), "config");
+    EXPECT_EQ(ReadAll(folder / "out/payload"), "payload");
+    EXPECT_TRUE(fs::exists(folder / "out/r0001.An.rtf"));
+}

@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -245,6 +246,18 @@ std::string PageText(const fs::path& pdf) {
         }
     }
     return text;
+}
+
+// The lines of `text` that hold `part`, each with its line end.
+std::string LinesNaming(const std::string& text, const std::string& part) {
+    std::string lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.find(part) != std::string::npos) {
+            lines += line + "\n";
+        }
+    }
+    return lines;
 }
 
 // The words of a run with more words (options) put before them.
@@ -1199,6 +1212,113 @@ TEST_F(Study, PageTablesShowEveryFigureApartAndRounded) {
         }
         EXPECT_GE(figures, 4 * kScores) << c.Page;
     }
+}
+
+// A workbook waits in scratch files while it is written. They go beside the
+// output, not into /tmp, and every write of them is checked: a full /tmp
+// costs nothing, and a full output folder fails the run whole, naming the
+// reason, with the earlier files kept. Each file system is a private small
+// tmpfs, which only root may mount.
+TEST_F(Study, AFullFileSystemNeverGivesAWorkbookWithRowsMissing) {
+    if (::geteuid() != 0 || RunShell("unshare -m true 2>/dev/null").Status != 0) {
+        GTEST_SKIP() << "mounting a private tmpfs needs root and unshare -m";
+    }
+    std::mt19937 random(67);
+    for (const char* session : {"s1", "s2"}) {
+        std::vector<TRecord> records;
+        for (int i = 0; i < 300; ++i) {
+            records.push_back({std::string(session) + "/r" + std::to_string(i) + ".Result",
+                               std::to_string(i), "Имя " + std::to_string(i),
+                               RandomProfile(random)});
+        }
+        WriteRecords(folder, records);
+    }
+    const std::string tool = ShellQuote(MILMAN_REPORT_PATH);
+    const std::string run = tool + " --compare --format=csv,xlsx ";
+    // /tmp full to the last byte; then an output folder on a file system with
+    // room for the tables as CSV but not for a workbook's scratch as well.
+    const std::string script =
+        "mount -t tmpfs -o size=256k tmpfs /tmp && "
+        "{ dd if=/dev/zero of=/tmp/fill bs=4k 2>/dev/null; true; } && " +
+        run + "-o tmp-full s1 s2 2>tmp-full.err; echo $? >tmp-full.status; " +
+        "mkdir small && mount -t tmpfs -o size=4m tmpfs small && " + run +
+        "-o small/out s1 s2 2>/dev/null && cp -a small/out before && " +
+        "room=$(cat small/out/*.csv | wc -c) && "
+        "{ dd if=/dev/zero of=small/fill bs=4k 2>/dev/null; true; } && "
+        "truncate -s -$((room + 65536)) small/fill && " +
+        run + "-o small/out s1 s2 2>full.err; echo $? >full.status; " +
+        "rm small/fill && diff -r before small/out >full.diff; echo $? >full.same";
+    const TShellRun shell = RunShell("cd " + ShellQuote(folder.string()) + " && unshare -m sh -c " +
+                                     ShellQuote(script));
+    ASSERT_EQ(shell.Status, 0);
+
+    EXPECT_EQ(ReadAll(folder / "tmp-full.status"), "0\n") << ReadAll(folder / "tmp-full.err");
+    if (const std::optional<std::string> python = OpenpyxlPython()) {
+        const TShellRun rows =
+            RunShell(*python +
+                     " -c 'import sys, openpyxl\n"
+                     "for sheet in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                     "    print(sheet.title, sheet.max_row)' " +
+                     ShellQuote((folder / "tmp-full/scores.xlsx").string()));
+        EXPECT_EQ(rows.Status, 0);
+        EXPECT_EQ(rows.Out, "Баллы 601\nСводка 65\nСравнение 33\n");
+    }
+
+    EXPECT_EQ(ReadAll(folder / "full.status"), "1\n");
+    EXPECT_TRUE(Contains(ReadAll(folder / "full.err"), "No space left on device"))
+        << ReadAll(folder / "full.err");
+    EXPECT_EQ(ReadAll(folder / "full.same"), "0\n") << ReadAll(folder / "full.diff");
+}
+
+// A text too long for a cell of a format being written (a workbook cell holds
+// 32,767 characters, an SPSS string 32,767 bytes) leaves out that record
+// alone, naming its file: every table is written with the other records. A
+// format not written, or a column not written, refuses nothing.
+TEST_F(Study, ATextTooLongForACellLeavesOutItsRecordOnly) {
+    std::mt19937 random(71);
+    std::string cyrillic; // 20,000 characters, 40,000 bytes
+    for (int i = 0; i < 20000; ++i) {
+        cyrillic += "Ж";
+    }
+    WriteRecords(folder, {{"s1/a.Result", "1", "A", RandomProfile(random)},
+                          {"s1/b.Result", "2", "B", RandomProfile(random)},
+                          {"s1/long.Result", "3", cyrillic, RandomProfile(random)},
+                          {"s2/c.Result", "1", "C", RandomProfile(random)},
+                          {"s2/d.Result", "2", "D", RandomProfile(random)}});
+    struct TCase {
+        std::vector<std::string> Options;
+        std::string Said; // empty: the record is kept
+    };
+    const std::string sav = "milman-report: s1/long.Result: \"name\" is 40000 bytes long, more "
+                            "than an SPSS string holds (32767)\n";
+    const TCase cases[] = {
+        {{"--format=csv,sav"}, sav},
+        {{"--format=xlsx,sav"}, sav},
+        {{"--format=csv,xlsx"}, ""},
+        {{"--format=csv,sav", "--codes-only"}, ""},
+    };
+    for (const TCase& c : cases) {
+        const std::string words = ::testing::PrintToString(c.Options);
+        fs::remove_all(folder / "out");
+        const TRun run = Run(With({"--compare", "-q", "-o", "out", "s1", "s2"}, c.Options));
+        EXPECT_EQ(run.Status, c.Said.empty() ? 0 : 1) << words << ": " << run.Err;
+        EXPECT_EQ(LinesNaming(run.Err, "long.Result"), c.Said) << words;
+        const std::string first = c.Options[0].substr(9, c.Options[0].find(',') - 9);
+        EXPECT_TRUE(fs::exists(folder / "out" / ("scores." + first))) << words;
+        if (c.Options[0].find("csv") != std::string::npos) {
+            EXPECT_EQ(Csv("out/scores.csv").size(), c.Said.empty() ? 6u : 5u) << words;
+        }
+    }
+
+    // Past a workbook cell too: the first refusal names it.
+    WriteRecords(folder, {{"s1/long.Result", "3", cyrillic + cyrillic, RandomProfile(random)}});
+    fs::remove_all(folder / "out");
+    const TRun run = Run({"--compare", "-q", "--format=xlsx", "-o", "out", "s1", "s2"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(LinesNaming(run.Err, "long.Result"),
+              "milman-report: s1/long.Result: \"name\" is 40000 characters long, more than a "
+              "workbook cell holds (32767)\n");
+    EXPECT_TRUE(fs::exists(folder / "out/scores.xlsx"));
 }
 
 } // namespace

@@ -80,6 +80,7 @@ int Print(const char* text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::SetRecoveryNotes([](const std::string& note) { Message(note); });
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

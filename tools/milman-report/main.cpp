@@ -3,6 +3,7 @@
 // scores table, its summary and the group's mean profile; with --compare or
 // --retest, only the tables and pages that compare two groups, or two sessions
 // of the same respondents.
+#include "platform/AtomicFileSet.h"
 #include "tools/milman-report/Arguments.h"
 #include "tools/milman-report/Batch.h"
 #include "tools/milman-report/Console.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     // matters, and the exit status still tells the outcome.
     ::signal(SIGPIPE, SIG_IGN);
     RaiseOpenFileLimit();
+    // What an output folder's recovery leaves alone is told as any other
+    // message, its file names' control characters shown escaped.
+    platform::SetRecoveryNotes([](const std::string& note) { batch::WriteMessage(stderr, note); });
     // Every record allocates and frees the same few megabytes (chart images,
     // encoder buffers). By default the allocator hands such blocks back to the
     // system when they are freed, and the next record faults them in again,
