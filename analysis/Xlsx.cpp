@@ -120,7 +120,7 @@ public:
         fd.Release();
         file->Stream = stream;
         open_.insert(stream);
-        file.release();
+        static_cast<void>(file.release()); // the stream's now: Close frees it
         std::setvbuf(stream, nullptr, _IOFBF, kBufferSize);
         return stream;
     }
@@ -401,7 +401,7 @@ void WriteXlsx(const std::vector<const TTable*>& sheets, platform::TStream& stre
     owner.Scratch.ThrowIfFailed();
     Check(closed);
     file.CopyTo(stream);
-}
+} // NOLINT(clang-analyzer-core.StackAddressEscape): ~TScratch takes the scratch off its thread
 
 } // namespace analysis
 

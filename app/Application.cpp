@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 
 #include <mutex>
 
@@ -16,6 +17,8 @@ namespace {
 // run on another thread than the window's.
 std::mutex gNotesMutex;
 QStringList gPendingNotes;
+// Shows the pending notes once the event loop runs again (TApplication's).
+QTimer* gNotesTimer = nullptr;
 
 // Shows every pending note in one warning box: a command that writes many
 // files into a folder with planted journals is not followed by a box each.
@@ -36,16 +39,13 @@ void ShowPendingNotes() {
 }
 
 // A note of recovery (a journal or a file it left alone), shown once the
-// command that wrote has returned to the event loop.
+// command that wrote has returned to the event loop. The timer is started
+// through the loop of its own thread, whichever thread wrote.
 void TellRecoveryNote(const std::string& note) {
-    bool first = false;
-    {
-        const std::lock_guard<std::mutex> lock(gNotesMutex);
-        first = gPendingNotes.isEmpty();
-        gPendingNotes.push_back(QString::fromStdString(ComposeErrorMessage(note)));
-    }
-    if (first) {
-        QMetaObject::invokeMethod(qApp, &ShowPendingNotes, Qt::QueuedConnection);
+    const std::lock_guard<std::mutex> lock(gNotesMutex);
+    gPendingNotes.push_back(QString::fromStdString(ComposeErrorMessage(note)));
+    if (gNotesTimer != nullptr) {
+        QMetaObject::invokeMethod(gNotesTimer, "start", Qt::QueuedConnection);
     }
 }
 
@@ -147,11 +147,19 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // What an output folder's recovery leaves alone (a journal that this
     // program did not write there) is told in a box, not on a terminal that
     // a desktop user does not see.
+    notesTimer_.setSingleShot(true);
+    connect(&notesTimer_, &QTimer::timeout, this, &ShowPendingNotes);
+    {
+        const std::lock_guard<std::mutex> lock(gNotesMutex);
+        gNotesTimer = &notesTimer_;
+    }
     platform::SetRecoveryNotes(&TellRecoveryNote);
 }
 
 TApplication::~TApplication() {
     platform::SetRecoveryNotes({});
+    const std::lock_guard<std::mutex> lock(gNotesMutex);
+    gNotesTimer = nullptr;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

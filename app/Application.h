@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -55,6 +56,9 @@ public:
 
     // Catches what escapes an event handler and shows it; the loop goes on.
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QTimer notesTimer_; // shows the notes of recovery
 };
 
 } // namespace app

@@ -126,7 +126,7 @@ QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedF
 }
 
 QString DialogStartFolder(const std::string& folder, const QString& documentsFolder) {
-    const QString named = PathText(folder);
+    QString named = PathText(folder);
     if (!folder.empty() && PathBytes(named) == folder && QFileInfo(named).isDir()) {
         return named;
     }

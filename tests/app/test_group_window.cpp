@@ -85,7 +85,7 @@ TShown Trigger(app::TGroupWindow& window, const char* action) {
         }
     });
     timer.start(0);
-    QAction* command = window.findChild<QAction*>(action);
+    auto* command = window.findChild<QAction*>(action);
     EXPECT_TRUE(command != nullptr && command->isEnabled()) << action;
     if (command != nullptr) {
         command->trigger();

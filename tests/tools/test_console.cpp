@@ -138,7 +138,7 @@ TEST_F(ConsoleOutput, ControlCharactersInAMessageAreShownEscaped) {
         {"del\x7F", "del\\x7F"},
         {"c1 \xC2\x9B"
          "31m and \xC2\x85",
-         "c1 \\xC2\\x9B31m and \\xC2\\x85"},
+         R"(c1 \xC2\x9B31m and \xC2\x85)"},
         {"latin-1 caf\xE9 and a lone \x9B", "latin-1 caf\\xE9 and a lone \\x9B"},
         {"Данные/Иванов И.И.Result: №5 «ок» — ½ €", "Данные/Иванов И.И.Result: №5 «ок» — ½ €"},
         {"no-break\xC2\xA0space, ÿ", "no-break\xC2\xA0space, ÿ"},

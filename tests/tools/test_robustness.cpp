@@ -194,7 +194,7 @@ TEST_F(Robustness, APlantedJournalInAnUnpackedFolderIsNamedAndNotObeyed) {
     WriteAll(folder / "packed/out/.milman-set.\x1b]0;owned\x07",
              "milman-set 1\0T\0"s + victim + "/thesis.txt\0"s + victim + "/x\0"s);
     WriteAll(folder / "packed/out/.milman-set.Mv0002",
-             "milman-set 1\0T\0"s + out + "/payload\0"s + victim + "/config\0C\0" + "7\0"s);
+             "milman-set 1\0T\0"s + out + "/payload\0"s + victim + "/config\0C\0"s + "7\0"s);
     ASSERT_EQ(RunShell("cd " + ShellQuote(folder.string()) +
                        " && chmod 600 packed/out/.milman-set.* && tar -C packed -cf - out | tar "
                        "-xf -")

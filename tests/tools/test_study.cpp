@@ -1226,6 +1226,7 @@ TEST_F(Study, AFullFileSystemNeverGivesAWorkbookWithRowsMissing) {
     std::mt19937 random(67);
     for (const char* session : {"s1", "s2"}) {
         std::vector<TRecord> records;
+        records.reserve(300);
         for (int i = 0; i < 300; ++i) {
             records.push_back({std::string(session) + "/r" + std::to_string(i) + ".Result",
                                std::to_string(i), "Имя " + std::to_string(i),
