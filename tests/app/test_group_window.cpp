@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
@@ -119,7 +120,13 @@ QStringList StudyShown(const app::TGroupWindow& window) {
 
 class GroupWindow : public toolsupport::TToolTest {
 protected:
-    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+    // Settings of this test alone: the window keeps its last folder there, and
+    // tests that run at the same time must not see each other's.
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((folder / "settings").string()));
+    }
 
     // A window that has read `group` whole.
     std::unique_ptr<app::TGroupWindow> Read(const fs::path& group) {
