@@ -76,8 +76,11 @@ class Session:
         """Presses Ctrl+S until the report of `base` is there (the record opens at start,
         a moment after the window shows)."""
         def saved():
+            # The set is complete once its journal and temporaries (hidden
+            # files) are gone too, not as soon as the four names show.
             names = os.listdir(self.results) if os.path.isdir(self.results) else []
-            return all(name in names for name in report_names(base))
+            return (all(name in names for name in report_names(base))
+                    and not any(name.startswith(".") for name in names))
 
         for attempt in range(int(TIMEOUT // 3)):
             self.key("ctrl+s")
