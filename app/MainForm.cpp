@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/DesktopConventions.h"
 #include "app/GroupWindow.h"
+#include "app/NewRecordDialog.h"
 #include "app/PathText.h"
 #include "app/PrintCommands.h"
 #include "app/Resources.h"
@@ -18,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -167,6 +169,11 @@ void TForm1::CreateMenu() {
     mmSample->setObjectName("mmSample");
     connect(mmSample, &QAction::triggered, this, &TForm1::mmSampleClick);
 
+    mmNewRecord = mainMenu1->addAction(tr("New record…"));
+    mmNewRecord->setObjectName("mmNewRecord");
+    mmNewRecord->setShortcut(QKeySequence::New);
+    connect(mmNewRecord, &QAction::triggered, this, &TForm1::mmNewRecordClick);
+
     mmGroup = mainMenu1->addAction(tr("Group…"));
     mmGroup->setObjectName("mmGroup");
     mmGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -257,6 +264,29 @@ void TForm1::mmOpenClick() {
 
 void TForm1::mmSampleClick() {
     RunCommand([this] { OpenSample(); });
+}
+
+void TForm1::mmNewRecordClick() {
+    RunCommand([this] { NewRecord(); });
+}
+
+void TForm1::NewRecord() {
+    TNewRecordDialog form(NewRecordFolder(), this);
+    if (form.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The user has just confirmed any score outside the charts: not told again.
+    ShowRecordFile(form.SavedPath());
+}
+
+QString TForm1::NewRecordFolder() const {
+    if (!lastOpenedFile_.isEmpty()) {
+        QString folder = QFileInfo(lastOpenedFile_).absolutePath();
+        if (QFileInfo(folder).isDir()) {
+            return folder;
+        }
+    }
+    return OpenStartFolder(programFolder_, QString());
 }
 
 void TForm1::mmGroupClick() {
@@ -358,12 +388,16 @@ void TForm1::OpenRecordFile(const QString& path) {
 }
 
 void TForm1::OpenRecordPath(const std::string& path) {
+    ShowRecordFile(path);
+    TellScoresOutsideTheCharts();
+}
+
+void TForm1::ShowRecordFile(const std::string& path) {
     {
         const TBusyCursor busy;
         ShowRecord(record::LoadRecordFile(path));
     }
     recordFile_ = lastOpenedFile_ = recordCursor_ = PathText(path);
-    TellScoresOutsideTheCharts();
 }
 
 void TForm1::OpenSample() {

@@ -51,6 +51,12 @@ public:
     // argument), which need not be UTF-8.
     void OpenRecordPath(const std::string& path);
     void OpenSample();
+    // New record…: the form in which a respondent's scores are typed in; the
+    // record it saves then shows as if opened.
+    void NewRecord();
+    // Where New record… saves unless the user picks another folder: the folder
+    // of the last record opened, else where the Open dialog starts.
+    QString NewRecordFolder() const;
     // Group…: opens the group window (one per main window) on every record in
     // `folder` and below; the folder's name as the system's bytes.
     void OpenGroupFolder(const std::string& folder);
@@ -103,6 +109,7 @@ public:
     QAction* mmPrint = nullptr;
     QAction* mmPdf = nullptr;
     QAction* mmSample = nullptr;
+    QAction* mmNewRecord = nullptr;
     QAction* mmSave = nullptr;
     QAction* mmAbout = nullptr;
     QAction* mmGroup = nullptr;
@@ -120,6 +127,7 @@ signals:
 public slots:
     void mmOpenClick();
     void mmSampleClick();
+    void mmNewRecordClick();
     void mmSaveClick();
     void mmPrintClick();
     void mmPdfClick();
@@ -142,11 +150,13 @@ private:
     // and the hint that shows while no record is.
     void CreatePanels();
     // The menu bar's commands, left to right: Open, Save, Print… and PDF…
-    // (TPrintCommands), Sample, Group… and О программе.
+    // (TPrintCommands), Sample, New record…, Group… and О программе.
     void CreateMenu();
     void FormCreate();
     void FormClose();
     void ShowRecord(const record::TLoadedRecord& record);
+    // Open without the notice of scores outside the charts.
+    void ShowRecordFile(const std::string& path);
     // Runs a command through the top-level handler; a command chosen while
     // another runs (from inside one of its dialogs) is ignored.
     void RunCommand(const std::function<void()>& command);

@@ -2,6 +2,10 @@
 // reads and writes.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace platform {
 
 // The years a date may have: a workbook counts its days from 1900, and a
@@ -23,5 +27,26 @@ constexpr int DaysInMonth(int year, int month) {
 constexpr bool IsCalendarDate(int year, int month, int day) {
     return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
+
+// The numbers of a date and time as a text spells them; Hour is nullopt for
+// a date alone.
+struct TDateTimeFields {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    std::optional<int> Hour;
+    int Minute = 0;
+    int Second = 0;
+};
+
+// Reads "DD.MM.YYYY" (and, with `yearFirstToo`, "YYYY-MM-DD"), then nothing,
+// or a blank and "h:mm:ss" or "h:mm" (the hour of one or two digits). Empty
+// for another shape; the numbers are not checked against the calendar.
+std::optional<TDateTimeFields> ReadDateTimeFields(std::string_view text, bool yearFirstToo);
+
+// Why the fields name no moment the program writes: "is not a date" (no such
+// day, hour, minute or second) or "is before the year 1900"; empty when they
+// name one.
+std::string DateTimeProblem(const TDateTimeFields& fields);
 
 } // namespace platform

@@ -140,9 +140,9 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
     for (QAction* action : form_.menuBar()->actions()) {
         items << action->text();
     }
-    EXPECT_EQ(items,
-              (QStringList{"Open", "Save", QStringLiteral("Print…"), QStringLiteral("PDF…"),
-                           "Sample", QStringLiteral("Group…"), QStringLiteral("О программе")}));
+    EXPECT_EQ(items, (QStringList{"Open", "Save", QStringLiteral("Print…"), QStringLiteral("PDF…"),
+                                  "Sample", QStringLiteral("New record…"), QStringLiteral("Group…"),
+                                  QStringLiteral("О программе")}));
     EXPECT_EQ(form_.mmGroup->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
     EXPECT_TRUE(form_.mmOpen->isEnabled());
     EXPECT_FALSE(form_.mmSave->isEnabled());

@@ -31,16 +31,24 @@ std::string RunningTestName() {
     return name;
 }
 
+// The temporary folders of this process that are there now.
+int gLiveFolders = 0;
+
 } // namespace
 
 TTempFolder::TTempFolder()
     : path_(fs::temp_directory_path() /
             ("milman-tests-" + std::to_string(::getpid()) + "-" + RunningTestName())) {
+    // A second folder while the first is there (a test may want two) gets a number.
+    if (gLiveFolders++ > 0) {
+        path_ += "-" + std::to_string(gLiveFolders);
+    }
     fs::remove_all(path_);
     fs::create_directories(path_);
 }
 
 TTempFolder::~TTempFolder() {
+    --gLiveFolders;
     std::error_code ignored;
     // Give the owner back full rights on everything first, so that a folder a
     // test made read-only can be emptied when the tests do not run as root.

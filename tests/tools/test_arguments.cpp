@@ -97,6 +97,18 @@ TEST(Arguments, StudyOptions) {
     EXPECT_TRUE(plain.CodesOnly);
 }
 
+TEST(Arguments, RecordsFromTakesATableAndTheFolderOfTheRecords) {
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {"--records-from=paper.csv", "-o", "Data"},
+             {"-q", "--output=Data", "--records-from", "paper.csv", "-j", "2"}}) {
+        const batch::TArguments parsed = Parse(words);
+        EXPECT_EQ(parsed.Mode, batch::TMode::RecordsFrom);
+        EXPECT_EQ(parsed.RecordsFrom, "paper.csv");
+        EXPECT_EQ(parsed.OutputFolder, "Data");
+        EXPECT_TRUE(parsed.Inputs.empty());
+    }
+}
+
 TEST(Arguments, UsageErrors) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{}, "missing INPUT"},
@@ -117,6 +129,17 @@ TEST(Arguments, UsageErrors) {
         {{"--retest", "a", "b", "c"}, "--retest takes two INPUTs, not 3"},
         {{"--compare"}, "missing INPUT"},
         {{"--compare", "--retest", "a", "b"}, "--compare and --retest cannot be given together"},
+        {{"--records-from=t.csv", "--compare", "-o", "d"},
+         "--compare and --records-from cannot be given together"},
+        {{"--records-from=t.csv"}, "--records-from needs -o DIR"},
+        {{"--records-from=t.csv", "-o", "d", "x"}, "--records-from takes no INPUT"},
+        {{"--records-from=t.csv", "-o", "d", "--format=csv"}, "--format is about reports"},
+        {{"--records-from=t.csv", "-o", "d", "--codes-only"}, "--codes-only is about reports"},
+        {{"--records-from=t.csv", "-o", "d", "--labels=A,B"}, "--labels is about reports"},
+        {{"--records-from=", "-o", "d"}, "the table name of --records-from is empty"},
+        {{"--records-from=a.csv", "--records-from=b.csv", "-o", "d"},
+         "--records-from names one table, not 'a.csv' and 'b.csv'"},
+        {{"-o", "d", "--records-from"}, "option '--records-from' requires an argument"},
         {{"--retest", "a", "b", "--compare"}, "--compare and --retest cannot be given together"},
         {{"--compare", "--labels=A", "a", "b"}, "invalid labels 'A'"},
         {{"--compare", "--labels=A,", "a", "b"}, "invalid labels 'A,'"},

@@ -20,6 +20,7 @@ enum : int {
     kLabels,
     kFormat,
     kCodesOnly,
+    kRecordsFrom,
     kHelp,
     kVersion,
 };
@@ -36,6 +37,7 @@ const option kLongOptions[] = {
     {"labels", required_argument, nullptr, kLabels},
     {"format", required_argument, nullptr, kFormat},
     {"codes-only", no_argument, nullptr, kCodesOnly},
+    {"records-from", required_argument, nullptr, kRecordsFrom},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -112,22 +114,84 @@ std::vector<std::string> ParseLabels(const std::string& text) {
     return labels;
 }
 
+// The option that asks for `mode`.
+std::string ModeOption(TMode mode) {
+    switch (mode) {
+    case TMode::Compare:
+        return "--compare";
+    case TMode::Retest:
+        return "--retest";
+    case TMode::RecordsFrom:
+        return "--records-from";
+    case TMode::Reports:
+        break;
+    }
+    return {};
+}
+
 void SetMode(TArguments& arguments, TMode mode) {
     if (arguments.Mode != TMode::Reports && arguments.Mode != mode) {
-        throw EUsageError("--compare and --retest cannot be given together");
+        const auto [first, second] = std::minmax(arguments.Mode, mode);
+        throw EUsageError(ModeOption(first) + " and " + ModeOption(second) +
+                          " cannot be given together");
     }
     arguments.Mode = mode;
 }
 
+void SetRecordsFrom(TArguments& arguments, const std::string& table) {
+    if (table.empty()) {
+        throw EUsageError("the table name of --records-from is empty");
+    }
+    if (!arguments.RecordsFrom.empty() && arguments.RecordsFrom != table) {
+        throw EUsageError("--records-from names one table, not '" + arguments.RecordsFrom +
+                          "' and '" + table + "'");
+    }
+    SetMode(arguments, TMode::RecordsFrom);
+    arguments.RecordsFrom = table;
+}
+
+// The options given that have no default a mode can tell apart.
+struct TGiven {
+    bool Output = false;
+    bool Format = false;
+};
+
+// A run that makes records writes no report and no table: it takes no INPUT
+// and none of their options, and the folder the records go into is named,
+// never the reports' default.
+void CheckRecordsFrom(const TArguments& arguments, const TGiven& given) {
+    if (!arguments.Inputs.empty()) {
+        throw EUsageError("--records-from takes no INPUT, but was given '" +
+                          arguments.Inputs.front() + "'");
+    }
+    if (!given.Output) {
+        throw EUsageError("--records-from needs -o DIR, the folder the records go into");
+    }
+    const std::pair<bool, const char*> reportOptions[] = {{arguments.Pdf, "--pdf"},
+                                                          {given.Format, "--format"},
+                                                          {arguments.CodesOnly, "--codes-only"},
+                                                          {!arguments.Labels.empty(), "--labels"}};
+    for (const auto& [set, option] : reportOptions) {
+        if (set) {
+            throw EUsageError(std::string(option) +
+                              " is about reports and tables, which --records-from does not write");
+        }
+    }
+}
+
 // The inputs the mode needs, and --labels only where there are groups or
 // sessions to name.
-void CheckInputs(const TArguments& arguments) {
+void CheckInputs(const TArguments& arguments, const TGiven& given) {
+    if (arguments.Mode == TMode::RecordsFrom) {
+        CheckRecordsFrom(arguments, given);
+        return;
+    }
     if (arguments.Inputs.empty()) {
         throw EUsageError("missing INPUT: name a .Result file or a folder");
     }
     if (arguments.Mode != TMode::Reports && arguments.Inputs.size() != 2) {
-        throw EUsageError(std::string(arguments.Mode == TMode::Compare ? "--compare" : "--retest") +
-                          " takes two INPUTs, not " + std::to_string(arguments.Inputs.size()));
+        throw EUsageError(ModeOption(arguments.Mode) + " takes two INPUTs, not " +
+                          std::to_string(arguments.Inputs.size()));
     }
     if (!arguments.Labels.empty() && arguments.Mode == TMode::Reports) {
         throw EUsageError("--labels names the groups of --compare or the sessions of --retest");
@@ -138,6 +202,7 @@ void CheckInputs(const TArguments& arguments) {
 
 TArguments ParseArguments(int argc, char** argv) {
     TArguments arguments;
+    TGiven given;
     // getopt keeps its state in globals: start afresh and report nothing itself.
     optind = 0;
     opterr = 0;
@@ -152,6 +217,7 @@ TArguments ParseArguments(int argc, char** argv) {
                 throw EUsageError("the output folder name is empty");
             }
             arguments.OutputFolder = optarg;
+            given.Output = true;
             break;
         case 'j':
             arguments.Jobs = ParseJobs(optarg);
@@ -173,9 +239,13 @@ TArguments ParseArguments(int argc, char** argv) {
             break;
         case kFormat:
             arguments.Formats = ParseFormats(optarg);
+            given.Format = true;
             break;
         case kCodesOnly:
             arguments.CodesOnly = true;
+            break;
+        case kRecordsFrom:
+            SetRecordsFrom(arguments, optarg);
             break;
         case kHelp:
             arguments.Help = true;
@@ -206,7 +276,7 @@ TArguments ParseArguments(int argc, char** argv) {
     for (int i = optind; i < argc; ++i) {
         arguments.Inputs.emplace_back(argv[i]);
     }
-    CheckInputs(arguments);
+    CheckInputs(arguments, given);
     return arguments;
 }
 
@@ -223,10 +293,13 @@ std::string HelpText() {
     return "Usage: milman-report [OPTION]... INPUT...\n"
            "  or:  milman-report --compare [OPTION]... GROUP_A GROUP_B\n"
            "  or:  milman-report --retest [OPTION]... SESSION_1 SESSION_2\n"
+           "  or:  milman-report --records-from=TABLE -o DIR\n"
            "Write the report of every results record named, as the program's Save does,\n"
            "with a table of all scores, its summary and the profile of the group.\n"
            "With --compare or --retest, write only the tables and pages that compare two\n"
            "groups, or two sessions of the same respondents paired by their code.\n"
+           "With --records-from, write a results record for each row of a table of\n"
+           "typed-in scores.\n"
            "\n"
            "INPUT is a .Result file or a folder: every *.Result in it and below (.result\n"
            "and .RESULT too), in name order; their sub-folders are kept under the output\n"
@@ -251,6 +324,14 @@ std::string HelpText() {
            "                     as LIST, comma-separated: csv (default), xlsx, sav\n"
            "      --codes-only   leave names, identification lines and file paths out of\n"
            "                     every table and study page; the code stays\n"
+           "      --records-from=TABLE\n"
+           "                     write CODE.Result into DIR for each row of TABLE, a CSV\n"
+           "                     file (UTF-8, comma or semicolon) with the columns code,\n"
+           "                     name, tested and the 32 scores named as in scores.csv\n"
+           "                     (a scores.csv serves as it is); tested is YYYY-MM-DD\n"
+           "                     hh:mm:ss, YYYY-MM-DD, DD.MM.YYYY hh:mm:ss or DD.MM.YYYY;\n"
+           "                     all records or none: a bad row, a code twice, or a\n"
+           "                     record of the code in DIR already writes nothing\n"
            "      --help         display this help and exit\n"
            "      --version      output version information and exit\n"
            "\n"
@@ -260,12 +341,13 @@ std::string HelpText() {
            "each score) and group.Ож.gif, group.Pa.gif and group.ЭП.gif (the group's mean\n"
            "scores).\n"
            "\n"
-           "Exit status: 0 when every record was reported, 1 when any was left out or\n"
-           "none was found, 2 for a usage error.\n"
+           "Exit status: 0 when every record was reported (or written), 1 when any was\n"
+           "left out or none was found, 2 for a usage error.\n"
            "\n"
            "Examples: milman-report -o Reports Data/\n"
            "          milman-report --compare --pdf --labels=Teachers,Managers -o Study A/ B/\n"
-           "          milman-report --retest --format=csv,xlsx,sav -o Retest May/ June/\n";
+           "          milman-report --retest --format=csv,xlsx,sav -o Retest May/ June/\n"
+           "          milman-report --records-from=paper.csv -o Data/\n";
 }
 
 std::string VersionText() {

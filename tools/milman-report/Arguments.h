@@ -18,8 +18,8 @@ class EUsageError : public platform::Exception {
 
 // What a run does: the reports of every record (with the scores table and the
 // group profile), or only the tables and pages of two groups compared, or of
-// two sessions compared.
-enum class TMode { Reports, Compare, Retest };
+// two sessions compared, or the records made from a table of typed-in scores.
+enum class TMode { Reports, Compare, Retest, RecordsFrom };
 
 // The files the tables are written as.
 using TFormats = analysis::TTableFormats;
@@ -36,12 +36,15 @@ struct TArguments {
     bool Help = false;
     bool Version = false;
     std::vector<std::string> Inputs;
+    std::string RecordsFrom; // --records-from: the table the records are made from
 };
 
 // Parses argv. --help and --version end the parse: nothing else is checked.
 // Fails with EUsageError for an unknown option, a missing or bad option value
 // (two equal --labels among them), no INPUT, or other than two INPUTs for
-// --compare and --retest.
+// --compare and --retest; and for --records-from with an INPUT, without -o,
+// or with an option about reports or tables (--pdf, --format, --codes-only,
+// --labels).
 TArguments ParseArguments(int argc, char** argv);
 
 // The number of cores this process may run on (at least 1).

@@ -2,11 +2,13 @@
 // every results record named, drawn off the screen by several jobs, with the
 // scores table, its summary and the group's mean profile; with --compare or
 // --retest, only the tables and pages that compare two groups, or two sessions
-// of the same respondents.
+// of the same respondents; with --records-from, the records of a table of
+// typed-in scores.
 #include "platform/AtomicFileSet.h"
 #include "tools/milman-report/Arguments.h"
 #include "tools/milman-report/Batch.h"
 #include "tools/milman-report/Console.h"
+#include "tools/milman-report/RecordsFrom.h"
 #include "tools/milman-report/Study.h"
 
 #include <QGuiApplication>
@@ -67,6 +69,20 @@ int JobsToRun(int requested) {
     return requested;
 }
 
+// The records of a table of typed-in scores; the exit status.
+int MakeRecords(const batch::TArguments& arguments) {
+    batch::TRecordsFromSettings records;
+    records.Table = arguments.RecordsFrom;
+    records.OutputFolder = arguments.OutputFolder;
+    records.Summary = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
+    try {
+        return batch::RunRecordsFrom(records, stderr);
+    } catch (const std::exception& e) {
+        batch::WriteMessage(stderr, e.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +113,11 @@ int main(int argc, char** argv) {
     if (arguments.Version) {
         std::fputs(batch::VersionText().c_str(), stdout);
         return 0;
+    }
+
+    // Making records draws nothing: no Qt at all.
+    if (arguments.Mode == batch::TMode::RecordsFrom) {
+        return MakeRecords(arguments);
     }
 
     // All drawing happens off the screen: no display is needed or used.
