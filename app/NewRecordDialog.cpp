@@ -100,6 +100,7 @@ TNewRecordDialog::TNewRecordDialog(const QString& folder, QWidget* parent) : QDi
     };
     dialogs_.AskReplace = [this](const QString& text) { return AskBox(this, text, tr("Replace")); };
     dialogs_.ShowError = [](const std::exception_ptr& error) { ShowException(error); };
+    dialogs_.AskDiscard = [this](const QString& text) { return AskBox(this, text, tr("Discard")); };
     dialogs_.ChooseFolder = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, tr("Folder for the new record"), start);
     };
@@ -280,6 +281,17 @@ void TNewRecordDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TNewRecordDialog::reject() {
+    const bool typed =
+        secondEntry_ || std::any_of(scores_.begin(), scores_.end(), [](const TScore& score) {
+            return !score.Edit->text().trimmed().isEmpty();
+        });
+    if (typed && !dialogs_.AskDiscard(tr("The scores typed are not saved. Discard them?"))) {
+        return;
+    }
+    QDialog::reject();
 }
 
 TNewRecordDialog::TReading TNewRecordDialog::Read(int element) const {

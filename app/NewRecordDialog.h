@@ -48,6 +48,8 @@ public:
         std::function<void(const std::exception_ptr& error)> ShowError;
         // The folder chosen, starting at `start`; empty when none is.
         std::function<QString(const QString& start)> ChooseFolder;
+        // True to close the form and lose the scores typed in it.
+        std::function<bool(const QString& text)> AskDiscard;
     };
     void SetDialogs(TDialogs dialogs) { dialogs_ = std::move(dialogs); }
 
@@ -77,6 +79,10 @@ public:
 
     // The Save button (Continue in the first entry of Enter twice).
     void Save();
+
+    // Cancel, Escape or the window's close: scores typed and not saved are
+    // lost only when the user agrees.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

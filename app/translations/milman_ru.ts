@@ -473,6 +473,14 @@ The reports of many records at once, without a window: milman-report.
         <source>Scores that differ from the earlier entry: %1. Type them again: a value stands once two entries agree.</source>
         <translation>Баллов, не совпавших с прежним вводом: %1. Введите их ещё раз: значение принимается, когда два ввода совпадут.</translation>
     </message>
+    <message>
+        <source>Discard</source>
+        <translation>Не сохранять</translation>
+    </message>
+    <message>
+        <source>The scores typed are not saved. Discard them?</source>
+        <translation>Введённые баллы не сохранены. Закрыть форму без сохранения?</translation>
+    </message>
 </context>
 <context>
     <name>app::TPrintCommands</name>

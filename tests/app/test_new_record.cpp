@@ -63,8 +63,10 @@ void Type(TNewRecordDialog& form, const record::TMotivationalProfile& scores) {
 struct TAnswers {
     bool SaveOutside = true;
     bool Replace = false;
+    bool Discard = false;
     QStringList OutsideAsked;
     QStringList ReplaceAsked;
+    QStringList DiscardAsked;
     QStringList Errors;
 
     TNewRecordDialog::TDialogs Dialogs() {
@@ -85,6 +87,10 @@ struct TAnswers {
             }
         };
         dialogs.ChooseFolder = [](const QString&) { return QString(); };
+        dialogs.AskDiscard = [this](const QString& text) {
+            DiscardAsked << text;
+            return Discard;
+        };
         return dialogs;
     }
 };
@@ -360,6 +366,27 @@ TEST_F(NewRecordTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     answers_.Replace = true;
     form->SaveButton()->click();
     EXPECT_EQ(SavedScores(), ChartScores());
+}
+
+// Escape (Cancel, the window's close) loses typed scores only when the user
+// agrees; an empty form closes without a question.
+TEST_F(NewRecordTest, ClosingAsksBeforeTheScoresTypedAreLost) {
+    const auto empty = NewForm();
+    QTest::keyClick(empty.get(), Qt::Key_Escape);
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(answers_.DiscardAsked.isEmpty());
+
+    const auto form = NewForm();
+    form->ScoreField(5)->setText(QStringLiteral("7"));
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(answers_.DiscardAsked.size(), 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->ScoreField(5)->text(), "7");
+    answers_.Discard = true;
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(answers_.DiscardAsked.size(), 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(fs::is_empty(temp_.Path()));
 }
 
 TEST_F(NewRecordTest, WhatARecordCannotHoldIsToldAndTheFormKeepsItsValues) {

@@ -4,6 +4,8 @@
 Opens the form with Ctrl+N, types a respondent's code, name and 32 scores with
 Enter after each, saves with Enter, and checks the record file written into
 Data/ (where the form starts before any Open) and the main window showing it.
+Then the same code again: refusing to replace keeps the earlier file, and
+closing the form asks before the typed scores are lost.
 
 Usage: test_new_record.py PATH/TO/milman
 """
@@ -17,6 +19,7 @@ from xsession import (MAIN_TITLE, Failure, Screen, check, end_session,  # noqa: 
                       program_folder, run, wait_until)
 
 FORM_TITLE = "New record"
+BOX_TITLE = "Vilcor"
 CODE = "E2E-7"
 NAME = "Test Respondent"
 # Scale rows (general life ideal and real, work/study ideal and real), then the
@@ -45,6 +48,36 @@ def record_scores(path):
         lines = f.read().decode("cp1251").split("\r\n")
     rows = [[int(v) for v in line.split()[1:]] for line in lines[8:15]]
     return lines, rows, [int(v) for v in lines[18].split()]
+
+
+def answer(screen, keys, what):
+    """Waits for the program's question box and presses `keys` in it."""
+    box = wait_until(lambda: screen.windows(BOX_TITLE), what)[0]
+    screen.xdotool("windowfocus", "--sync", str(box))
+    screen.xdotool("key", *keys)
+    wait_until(lambda: not screen.windows(BOX_TITLE), "the question to close")
+
+
+def refused_overwrite(screen, main_window, saved):
+    """The same code again: the question to replace keeps the earlier record by
+    default, and closing the form asks before the typed scores are lost."""
+    with open(saved, "rb") as f:
+        before = f.read()
+    form = open_form(screen, main_window)
+    screen.xdotool("windowfocus", "--sync", str(form))
+    for text in [CODE, NAME, None] + ["1"] * 32:
+        if text is not None:
+            screen.xdotool("type", "--delay", "20", text)
+        screen.xdotool("key", "Return")
+    screen.xdotool("key", "Return")
+    answer(screen, ["Return"], "the question to replace the record")  # Cancel, the default
+    check(screen.windows(FORM_TITLE), "the form closed when the replace was refused")
+    with open(saved, "rb") as f:
+        check(f.read() == before, "the earlier record changed though its replace was refused")
+    screen.xdotool("windowfocus", "--sync", str(form))
+    screen.xdotool("key", "Escape")
+    answer(screen, ["shift+Tab", "space"], "the question to discard the scores")  # Discard
+    wait_until(lambda: not screen.windows(FORM_TITLE), "the form to close")
 
 
 def main():
@@ -80,6 +113,8 @@ def main():
               "the scores read back as %s %s" % (rows, emotional))
         title = "%s — %s" % (CODE, MAIN_TITLE)
         wait_until(lambda: screen.windows(title), "the main window to show the new record")
+        refused_overwrite(screen, wait_until(lambda: screen.windows(title), "the main window")[0],
+                          saved)
 
         screen.close_program(program, main_window)
         program = None
