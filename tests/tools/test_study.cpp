@@ -1234,11 +1234,14 @@ TEST_F(Study, AFullFileSystemNeverGivesAWorkbookWithRowsMissing) {
         }
         WriteRecords(folder, records);
     }
-    const std::string tool = ShellQuote(MILMAN_REPORT_PATH);
-    const std::string run = tool + " --compare --format=csv,xlsx ";
+    // The tool is copied beside the records first: its build may lie below
+    // /tmp, which the new file system then hides (the test's own folder stays
+    // reachable as the working folder).
+    const std::string run = "./milman-report --compare --format=csv,xlsx ";
     // /tmp full to the last byte; then an output folder on a file system with
     // room for the tables as CSV but not for a workbook's scratch as well.
     const std::string script =
+        "cp " + ShellQuote(MILMAN_REPORT_PATH) + " milman-report && " +
         "mount -t tmpfs -o size=256k tmpfs /tmp && "
         "{ dd if=/dev/zero of=/tmp/fill bs=4k 2>/dev/null; true; } && " +
         run + "-o tmp-full s1 s2 2>tmp-full.err; echo $? >tmp-full.status; " +
