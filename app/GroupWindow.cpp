@@ -26,14 +26,18 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -87,6 +91,7 @@ TGroupWindow::TGroupWindow(TOpenRecord openRecord, QWidget* parent)
     setCentralWidget(CreateCentre());
     CreateStatusBar();
     ConnectTable();
+    SetFocusOrder();
 
     loader_ = std::make_unique<TGroupLoader>([this](TLoadBatch&& b) { AddBatch(std::move(b)); },
                                              [this](bool cancelled) { LoadingDone(cancelled); });
@@ -111,36 +116,67 @@ void TGroupWindow::Run(const std::function<void()>& command) {
     RunHandler(command);
 }
 
+// Every command is in the menu bar, where the keyboard reaches it (Alt or
+// F10, then the underlined letters) and shows its shortcut; the tool bar holds
+// the same actions for the mouse.
 void TGroupWindow::CreateActions() {
-    QToolBar* bar = addToolBar(tr("Group"));
-    bar->setObjectName("GroupTools");
-    bar->setMovable(false);
-    const auto add = [this, bar](const QString& text, const char* name, auto slot) {
-        QAction* action = bar->addAction(text);
+    const auto add = [this](const QString& text, const char* name, const QKeySequence& key,
+                            auto slot) {
+        auto* action = new QAction(text, this);
         action->setObjectName(name);
+        action->setShortcut(key);
         connect(action, &QAction::triggered, this, [this, slot] { Run([slot] { slot(); }); });
         return action;
     };
-    actOpen_ = add(tr("Folder…"), "actGroupFolder", [this] {
+    actOpen_ = add(tr("&Folder…"), "actGroupFolder", QKeySequence::Open, [this] {
         const QString folder = QFileDialog::getExistingDirectory(
             this, tr("Open a group: the folder of its records"), LastGroupFolder());
         if (!folder.isEmpty()) {
             OpenFolder(PathBytes(folder));
         }
     });
-    bar->addSeparator();
-    actSetA_ = add(tr("Set as A"), "actSetA", [this] { SetAsA(); });
-    actSetB_ = add(tr("Set as B"), "actSetB", [this] { SetAsB(); });
-    actCompare_ = add(tr("Compare"), "actCompare", [this] { Compare(); });
-    actRetest_ = add(tr("Retest…"), "actRetest", [this] { AskRetestFolder(); });
-    actGroupView_ = add(tr("Group figures"), "actGroupView", [this] { ShowGroupView(); });
-    bar->addSeparator();
-    actExport_ = add(tr("Export…"), "actExport", [this] { AskExport(); });
-    actPdf_ = add(tr("PDF…"), "actGroupPdf", [this] { AskPdf(); });
-    actCodesOnly_ = bar->addAction(tr("Without names"));
+    actSetA_ = add(tr("Set as &A"), "actSetA", {}, [this] { SetAsA(); });
+    actSetB_ = add(tr("Set as &B"), "actSetB", {}, [this] { SetAsB(); });
+    actCompare_ = add(tr("&Compare"), "actCompare", QKeySequence(Qt::CTRL | Qt::Key_M),
+                      [this] { Compare(); });
+    actRetest_ = add(tr("&Retest…"), "actRetest", QKeySequence(Qt::CTRL | Qt::Key_R),
+                     [this] { AskRetestFolder(); });
+    actGroupView_ = add(tr("&Group figures"), "actGroupView", {}, [this] { ShowGroupView(); });
+    actExport_ = add(tr("&Export…"), "actExport", QKeySequence(Qt::CTRL | Qt::Key_E),
+                     [this] { AskExport(); });
+    actPdf_ = add(tr("&PDF…"), "actGroupPdf", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+                  [this] { AskPdf(); });
+    actCodesOnly_ = new QAction(tr("&Without names"), this);
     actCodesOnly_->setObjectName("actCodesOnly");
     actCodesOnly_->setCheckable(true);
     actCodesOnly_->setToolTip(tr("Exports leave out names and file paths: the code stays"));
+    actClose_ = new QAction(tr("&Close"), this);
+    actClose_->setObjectName("actGroupClose");
+    actClose_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
+    connect(actClose_, &QAction::triggered, this, &QWidget::close);
+    CreateMenus();
+
+    QToolBar* bar = addToolBar(tr("Group"));
+    bar->setObjectName("GroupTools");
+    bar->setMovable(false);
+    bar->addActions({actOpen_});
+    bar->addSeparator();
+    bar->addActions({actSetA_, actSetB_, actCompare_, actRetest_, actGroupView_});
+    bar->addSeparator();
+    bar->addActions({actExport_, actPdf_, actCodesOnly_});
+}
+
+void TGroupWindow::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName("GroupFileMenu");
+    file->addActions({actOpen_, actExport_, actPdf_});
+    file->addSeparator();
+    file->addAction(actCodesOnly_);
+    file->addSeparator();
+    file->addAction(actClose_);
+    QMenu* study = menuBar()->addMenu(tr("&Analysis"));
+    study->setObjectName("GroupAnalysisMenu");
+    study->addActions({actSetA_, actSetB_, actCompare_, actRetest_, actGroupView_});
 }
 
 void TGroupWindow::CreateFilterBar() {
@@ -176,6 +212,10 @@ void TGroupWindow::CreateFilterBar() {
     bar->addWidget(dateFrom_);
     bar->addWidget(new QLabel(tr(" to "), bar));
     bar->addWidget(dateTo_);
+    for (QWidget* field : {static_cast<QWidget*>(filterText_), static_cast<QWidget*>(dateFrom_),
+                           static_cast<QWidget*>(dateTo_)}) {
+        field->installEventFilter(this);
+    }
 }
 
 QWidget* TGroupWindow::CreateCentre() {
@@ -190,6 +230,8 @@ QWidget* TGroupWindow::CreateCentre() {
     table_->setModel(filter_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrow keys move between cells.
+    table_->setTabKeyNavigation(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setDefaultSectionSize(76);
@@ -213,6 +255,7 @@ QWidget* TGroupWindow::CreateCentre() {
     statisticsView_ = new QTableView(tabs_);
     statisticsView_->setObjectName("GroupStatistics");
     statisticsView_->setModel(statistics_);
+    statisticsView_->setTabKeyNavigation(false);
     statisticsView_->verticalHeader()->hide();
     statisticsView_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     statisticsView_->horizontalHeader()->setDefaultSectionSize(74);
@@ -258,6 +301,21 @@ void TGroupWindow::CreateStatusBar() {
     statusBar()->addPermanentWidget(cancel_);
     progress_->hide();
     cancel_->hide();
+}
+
+// Tab follows the window from top to bottom and left to right: the filter,
+// the records, the figures and the files not read, and Cancel while a folder
+// is read; from the last it comes back to the filter.
+void TGroupWindow::SetFocusOrder() {
+    // The tab widget passes its focus to its tab bar: in the order once, as the bar.
+    // (setting the widget's policy sets its bar's too).
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    tabs_->tabBar()->setFocusPolicy(Qt::TabFocus);
+    QWidget* const order[] = {filterText_,     dateRange_,      dateFrom_, dateTo_, table_,
+                              tabs_->tabBar(), statisticsView_, notRead_,  cancel_};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void TGroupWindow::ConnectTable() {
@@ -407,6 +465,21 @@ QString TGroupWindow::StudyText() const {
 
 void TGroupWindow::SaveGeometry() {
     Settings().setValue(kGeometryKey, saveGeometry());
+}
+
+// The window's shortcuts go before a text field's own keys: a field would take
+// Ctrl+E as "end of line" and keep Export… from the keyboard.
+bool TGroupWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : findChildren<QAction*>()) {
+            if (action->shortcutContext() == Qt::WindowShortcut &&
+                action->shortcuts().contains(pressed)) {
+                return true; // left unaccepted: the shortcut runs
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TGroupWindow::closeEvent(QCloseEvent* event) {

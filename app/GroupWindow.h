@@ -97,13 +97,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();
+    void CreateMenus();
     void CreateFilterBar();
     QWidget* CreateCentre();
     void CreateStatusBar();
     void ConnectTable();
+    void SetFocusOrder();
     void AddBatch(TLoadBatch&& batch);
     // One line per file, in the "Not read" list.
     void AddNotRead(const std::vector<TLoadFailure>& failures);
@@ -153,6 +156,7 @@ private:
     QAction* actExport_ = nullptr;
     QAction* actPdf_ = nullptr;
     QAction* actCodesOnly_ = nullptr;
+    QAction* actClose_ = nullptr;
     std::unique_ptr<TGroupLoader> loader_;
     std::unique_ptr<TGroupLoader> retestLoader_;
     std::size_t loadDone_ = 0;

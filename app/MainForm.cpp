@@ -142,6 +142,9 @@ void TForm1::CreatePanels() {
     courier.setPixelSize(16);
     meInter->setFont(courier);
     meInter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves the focus on, as everywhere else: a keyboard user can leave the
+    // panel, and no tab character slips into the report that Save writes.
+    meInter->setTabChangesFocus(true);
     meInter->setVisible(false);
 }
 
@@ -164,9 +167,11 @@ void TForm1::CreateMenu() {
     mmPdf = printCommands_->PdfAction();
     connect(mmPrint, &QAction::triggered, this, &TForm1::mmPrintClick);
     connect(mmPdf, &QAction::triggered, this, &TForm1::mmPdfClick);
+    mmPdf->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
 
     mmSample = mainMenu1->addAction(tr("Sample"));
     mmSample->setObjectName("mmSample");
+    mmSample->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(mmSample, &QAction::triggered, this, &TForm1::mmSampleClick);
 
     mmNewRecord = mainMenu1->addAction(tr("New record…"));

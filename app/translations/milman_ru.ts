@@ -227,44 +227,8 @@ The reports of many records at once, without a window: milman-report.
         <translation>Группа</translation>
     </message>
     <message>
-        <source>Folder…</source>
-        <translation>Папка…</translation>
-    </message>
-    <message>
         <source>Open a group: the folder of its records</source>
         <translation>Открыть группу: папка с её записями</translation>
-    </message>
-    <message>
-        <source>Set as A</source>
-        <translation>Сделать группой A</translation>
-    </message>
-    <message>
-        <source>Set as B</source>
-        <translation>Сделать группой B</translation>
-    </message>
-    <message>
-        <source>Compare</source>
-        <translation>Сравнить</translation>
-    </message>
-    <message>
-        <source>Retest…</source>
-        <translation>Повторное…</translation>
-    </message>
-    <message>
-        <source>Group figures</source>
-        <translation>Показатели группы</translation>
-    </message>
-    <message>
-        <source>Export…</source>
-        <translation>Экспорт…</translation>
-    </message>
-    <message>
-        <source>PDF…</source>
-        <translation>PDF…</translation>
-    </message>
-    <message>
-        <source>Without names</source>
-        <translation>Без имён</translation>
     </message>
     <message>
         <source>Exports leave out names and file paths: the code stays</source>
@@ -313,6 +277,54 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>Copy</source>
         <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>&amp;Folder…</source>
+        <translation>&amp;Папка…</translation>
+    </message>
+    <message>
+        <source>Set as &amp;A</source>
+        <translation>&amp;Сделать группой A</translation>
+    </message>
+    <message>
+        <source>Set as &amp;B</source>
+        <translation>Сделать &amp;группой B</translation>
+    </message>
+    <message>
+        <source>&amp;Compare</source>
+        <translation>С&amp;равнить</translation>
+    </message>
+    <message>
+        <source>&amp;Retest…</source>
+        <translation>П&amp;овторное…</translation>
+    </message>
+    <message>
+        <source>&amp;Group figures</source>
+        <translation>&amp;Показатели группы</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Экспорт…</translation>
+    </message>
+    <message>
+        <source>&amp;PDF…</source>
+        <translation>PDF-&amp;файл…</translation>
+    </message>
+    <message>
+        <source>&amp;Without names</source>
+        <translation>&amp;Без имён</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Закрыть</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>&amp;Analysis</source>
+        <translation>&amp;Анализ</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -70,11 +73,10 @@ struct TShown {
     QString Folder;
     QString Message;
 };
-TShown Trigger(app::TGroupWindow& window, const char* action) {
+TShown Catch(const std::function<void()>& command) {
     TShown shown;
     QTimer timer; // gone with this call, whatever the command shows
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&shown] {
+    QObject::connect(&timer, &QTimer::timeout, [&shown, &timer] {
         QWidget* modal = QApplication::activeModalWidget();
         if (const auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             shown.Folder = dialog->directory().absolutePath();
@@ -82,16 +84,22 @@ TShown Trigger(app::TGroupWindow& window, const char* action) {
             shown.Message = box->text();
         }
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            timer.stop();
             dialog->reject();
         }
     });
-    timer.start(0);
-    auto* command = window.findChild<QAction*>(action);
-    EXPECT_TRUE(command != nullptr && command->isEnabled()) << action;
-    if (command != nullptr) {
-        command->trigger();
-    }
+    timer.start(10);
+    command();
     return shown;
+}
+TShown Trigger(app::TGroupWindow& window, const char* action) {
+    return Catch([&window, action] {
+        auto* command = window.findChild<QAction*>(action);
+        EXPECT_TRUE(command != nullptr && command->isEnabled()) << action;
+        if (command != nullptr) {
+            command->trigger();
+        }
+    });
 }
 
 // What the window shows of its study: the line under the table, the figures,
@@ -437,6 +445,133 @@ TEST_F(GroupWindow, APlantedJournalInTheExportFolderIsNamedInABox) {
         << shown.toStdString();
     EXPECT_EQ(toolsupport::ReadAll(folder / "victim.txt"), "victim");
     EXPECT_TRUE(fs::exists(folder / "out" / "scores.csv"));
+}
+
+// The menu that holds `action` in the window's menu bar, or none.
+QMenu* MenuOf(app::TGroupWindow& window, const QAction* action) {
+    for (QAction* item : window.menuBar()->actions()) {
+        if (item->menu() != nullptr && item->menu()->actions().contains(action)) {
+            return item->menu();
+        }
+    }
+    return nullptr;
+}
+
+// Every command from the keyboard: each action is in the menu bar, and its
+// shortcut, pressed on the window, runs it.
+TEST_F(GroupWindow, EveryCommandIsInTheMenuBarAndItsShortcutRunsIt) {
+    const fs::path group = folder / "g";
+    WriteGroup(group, 600, 6, 7);
+    const auto window = Read(group);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Table().setFocus();
+    const QString groupFolder = QString::fromStdString(group.string());
+    // The key pressed where the focus is, once the window is active again
+    // after a dialog.
+    const auto press = [&window](const QKeySequence& key) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QWidget* focus = QApplication::focusWidget();
+        const QKeyCombination combination = key[0];
+        QTest::keyClick(focus != nullptr ? focus : window.get(), combination.key(),
+                        combination.keyboardModifiers());
+    };
+    struct Case {
+        const char* action;
+        const char* shortcut; // empty: none
+        bool dialog;          // the shortcut opens a file dialog in the group's folder
+    };
+    const Case cases[] = {
+        {"actGroupFolder", "Ctrl+O", true},
+        {"actExport", "Ctrl+E", true},
+        {"actGroupPdf", "Ctrl+Shift+P", true},
+        {"actRetest", "Ctrl+R", true},
+        {"actCompare", "Ctrl+M", false},
+        {"actSetA", "", false},
+        {"actSetB", "", false},
+        {"actGroupView", "", false},
+        {"actCodesOnly", "", false},
+        {"actGroupClose", "Ctrl+W", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto* action = window->findChild<QAction*>(c.action);
+        ASSERT_NE(action, nullptr);
+        EXPECT_NE(MenuOf(*window, action), nullptr) << "not in the menu bar";
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
+        if (c.dialog) {
+            EXPECT_EQ(Catch([&] { press(action->shortcut()); }).Folder, groupFolder);
+        }
+    }
+    // Compare from the keyboard, once groups A and B are set.
+    SelectRows(*window, {0, 1});
+    window->SetAsA();
+    SelectRows(*window, {2, 3});
+    window->SetAsB();
+    press(QKeySequence(QStringLiteral("Ctrl+M")));
+    EXPECT_EQ(window->View(), app::TGroupWindow::TView::Compare);
+
+    // Export… from the filter field too: the field does not keep Ctrl+E.
+    auto* filterText = window->findChild<QLineEdit*>("GroupFilterText");
+    ASSERT_NE(filterText, nullptr);
+    filterText->setFocus();
+    EXPECT_EQ(Catch([&] { press(QKeySequence(QStringLiteral("Ctrl+E"))); }).Folder, groupFolder);
+
+    // Close: Ctrl+W and Escape.
+    for (const char* key : {"Ctrl+W", "Esc"}) {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->Table().setFocus();
+        press(QKeySequence(QString::fromLatin1(key)));
+        EXPECT_FALSE(window->isVisible()) << key << " left the window open";
+    }
+}
+
+// The records table is no trap: Tab and Shift+Tab leave it, the arrow keys
+// move between its cells, and Tab through the window comes back to the start.
+TEST_F(GroupWindow, TabLeavesTheTablesAndGoesRoundTheWindow) {
+    const fs::path group = folder / "g";
+    WriteGroup(group, 700, 4, 8);
+    const auto window = Read(group);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableView& table = window->Table();
+    table.setFocus();
+    table.setCurrentIndex(window->Filter().index(0, 0));
+    QTest::keyClick(&table, Qt::Key_Right);
+    EXPECT_EQ(table.currentIndex().column(), 1) << "the arrow keys no longer move";
+    QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.currentIndex().row(), 1);
+
+    QTest::keyClick(&table, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &table) << "Tab stayed in the table";
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), &table) << "Shift+Tab stayed in the table";
+
+    auto* filterText = window->findChild<QLineEdit*>("GroupFilterText");
+    ASSERT_NE(filterText, nullptr);
+    filterText->setFocus();
+    QStringList order{filterText->objectName()};
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (focus == filterText) {
+            break;
+        }
+        order << (focus->objectName().isEmpty()
+                      ? QString::fromLatin1(focus->metaObject()->className())
+                      : focus->objectName());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), filterText) << order.join(", ").toStdString();
+    EXPECT_EQ(order, (QStringList{"GroupFilterText", "QCheckBox", "GroupTable",
+                                  "qt_tabwidget_tabbar", "GroupStatistics"}))
+        << order.join(", ").toStdString();
 }
 
 } // namespace

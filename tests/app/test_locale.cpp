@@ -6,6 +6,7 @@
 // follow the language through Qt's translations.
 #include "app/About.h"
 #include "app/CommandLine.h"
+#include "app/GroupWindow.h"
 #include "app/MainForm.h"
 #include "app/Translations.h"
 #include "platform/TextEncoding.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,6 +106,34 @@ QStringList AboutTexts() {
 
 const QString kCaption = QStringLiteral("KELTA - Анкета Мильмана");
 
+// The underlined letters of the group window's menu bar and of each of its
+// menus: every item has one, none is taken twice in the same menu, and each is
+// a letter of the language's own keyboard (Cyrillic in Russian), so that it
+// can be typed there.
+void ExpectMenuMnemonics(bool cyrillic) {
+    const app::TGroupWindow window(nullptr);
+    std::vector<QList<QAction*>> levels{window.menuBar()->actions()};
+    for (const QAction* title : levels.front()) {
+        ASSERT_NE(title->menu(), nullptr) << title->text().toStdString();
+        levels.push_back(title->menu()->actions());
+    }
+    for (const QList<QAction*>& level : levels) {
+        QList<int> letters;
+        for (const QAction* action : level) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            ASSERT_FALSE(mnemonic.isEmpty()) << action->text().toStdString();
+            const char32_t letter = mnemonic[0].key();
+            EXPECT_FALSE(letters.contains(int(letter))) << action->text().toStdString();
+            letters << int(letter);
+            const bool isCyrillic = letter >= 0x0400 && letter <= 0x04FF;
+            EXPECT_EQ(isCyrillic, cyrillic) << action->text().toStdString();
+        }
+    }
+}
+
 TEST(Russian, TheProgramsAdditionsAreRussianItsOwnTextsStay) {
     ASSERT_EQ(app::ChosenLanguage(QLocale::system().uiLanguages(), app::ShippedLanguages()), "ru")
         << "run with LANG or LANGUAGE naming Russian";
@@ -124,6 +155,10 @@ TEST(Russian, TheProgramsAdditionsAreRussianItsOwnTextsStay) {
 
     EXPECT_TRUE(app::HelpText().startsWith(QStringLiteral("Использование: milman")));
     EXPECT_EQ(app::VersionText(), "milman (Milman) " MILMAN_VERSION "\n");
+}
+
+TEST(Russian, TheGroupWindowsMenusHaveTheirOwnUnderlinedLetters) {
+    ExpectMenuMnemonics(true);
 }
 
 TEST(Russian, TheAboutBoxIsTheSameInEveryLanguage) {
@@ -157,6 +192,10 @@ TEST(English, TheSourceTextsShow) {
     EXPECT_TRUE(told[1].startsWith("Line 1 of the text holds characters")) << told[1].toStdString();
     EXPECT_EQ(CancelButtonText(), "Cancel");
     EXPECT_TRUE(app::HelpText().startsWith("Usage: milman"));
+}
+
+TEST(English, TheGroupWindowsMenusHaveTheirOwnUnderlinedLetters) {
+    ExpectMenuMnemonics(false);
 }
 
 // As the program starts: the translations installed before any window, once

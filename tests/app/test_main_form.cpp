@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -144,6 +145,16 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
                                   "Sample", QStringLiteral("New record…"), QStringLiteral("Group…"),
                                   QStringLiteral("О программе")}));
     EXPECT_EQ(form_.mmGroup->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    EXPECT_EQ(form_.mmPdf->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    EXPECT_EQ(form_.mmSample->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    // No two commands share a key.
+    QList<QKeySequence> keys;
+    for (const QAction* action : form_.findChildren<QAction*>()) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            EXPECT_FALSE(keys.contains(key)) << key.toString().toStdString();
+            keys << key;
+        }
+    }
     EXPECT_TRUE(form_.mmOpen->isEnabled());
     EXPECT_FALSE(form_.mmSave->isEnabled());
     EXPECT_EQ(form_.mmOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -276,6 +287,13 @@ TEST_F(MainFormTest, SampleItemLoadsTheEmbeddedRecord) {
     ExpectSampleShown("11111.Milman");
 }
 
+TEST_F(MainFormTest, SampleShortcutLoadsTheEmbeddedRecord) {
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    QTest::keyClick(&form_, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ExpectSampleShown("11111.Milman");
+}
+
 TEST_F(MainFormTest, ADroppedResultFileOpens) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(SampleFile())});
@@ -377,6 +395,34 @@ TEST_F(SaveCommandTest, TextThatWindows1251CannotHoldIsSavedOnlyWhenTheUserSaysS
     form_.OpenSample();
     form_.Save();
     EXPECT_EQ(asked.size(), 2);
+}
+
+// Tab in the text panel moves the focus on: the text stays as it was, and Save
+// writes the same report as before the presses.
+TEST_F(SaveCommandTest, TabInTheTextPanelLeavesTheTextAndTheReportAlone) {
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    form_.OpenSample();
+    form_.Save();
+    const report::TReportPaths paths = Paths();
+    const auto reportBytes = [&paths] {
+        return std::vector<std::string>{ReadAll(paths.Text), ReadAll(paths.General),
+                                        ReadAll(paths.Work), ReadAll(paths.Emotions)};
+    };
+    const std::vector<std::string> before = reportBytes();
+    const QStringList lines = form_.InterLines();
+
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int i = 0; i < 8; ++i) {
+            form_.meInter->setFocus();
+            ASSERT_TRUE(form_.meInter->hasFocus());
+            QTest::keyClick(form_.meInter, Qt::Key_Tab, modifier);
+            EXPECT_FALSE(form_.meInter->toPlainText().contains(QLatin1Char('\t')));
+        }
+    }
+    EXPECT_EQ(form_.InterLines(), lines);
+    form_.Save();
+    EXPECT_EQ(reportBytes(), before);
 }
 
 TEST_F(SaveCommandTest, NoOtherCommandRunsInsideSave) {
