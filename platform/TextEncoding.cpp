@@ -1,68 +1,105 @@
 #include "platform/TextEncoding.h"
 
-#include "platform/Exceptions.h"
-#include "platform/Messages.h"
-
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
-#include <memory>
+#include <array>
+#include <map>
+#include <optional>
 
 namespace platform {
 namespace {
 
-struct IconvCloser {
-    void operator()(void* cd) const { ::iconv_close(static_cast<iconv_t>(cd)); }
+// The Unicode code points of the Windows-1251 bytes 0x80 to 0xFF; 0x98 is
+// unassigned (0). The bytes below 0x80 are ASCII.
+constexpr std::array<char16_t, 128> kHighHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 0x88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 0x98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // 0xA0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // 0xA8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // 0xB0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // 0xB8
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, // 0xC0: А to Я
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, //
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, //
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, //
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, // 0xE0: а to я
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, //
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, //
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, //
 };
 
-// Converts text between two encodings; a byte sequence the source encoding
-// does not define, or a character the target lacks, becomes `replacement`.
-std::string Convert(std::string_view input, const char* to, const char* from,
-                    std::string_view replacement) {
-    const iconv_t handle = ::iconv_open(to, from);
-    if (handle == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr)
-        throw EConvertError(WithReason(
-            std::string("Cannot convert text from ") + from + " to " + to, SystemErrorText(errno)));
-    }
-    const std::unique_ptr<void, IconvCloser> closer(handle);
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-    std::string output;
-    output.reserve(input.size() * 2);
-    char buffer[1024];
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    while (inLeft > 0) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t result = ::iconv(handle, &in, &inLeft, &out, &outLeft);
-        output.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (result == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) {
-                continue;
+void AppendUtf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point of the well-formed UTF-8 sequence `bytes` of `length` bytes.
+char32_t DecodeUtf8(std::string_view bytes, std::size_t length) {
+    const auto byte = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]));
+    };
+    if (length == 1) {
+        return byte(0);
+    }
+    char32_t c = byte(0) & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    return c;
+}
+
+// The Windows-1251 byte of each code point that has one, built once.
+class TEncodeTable {
+public:
+    TEncodeTable() {
+        for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
+            if (kHighHalf[i] != 0) {
+                bytes_.emplace(kHighHalf[i], static_cast<char>(0x80 + i));
             }
-            // EILSEQ or EINVAL: skip one source byte, or one whole UTF-8
-            // sequence when the source is UTF-8, and put the replacement.
-            std::size_t skip = 1;
-            if (std::string_view(from) == "UTF-8") {
-                const auto lead = static_cast<unsigned char>(*in);
-                skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-                if (skip > inLeft) {
-                    skip = inLeft;
-                }
-                for (std::size_t i = 1; i < skip; ++i) {
-                    if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) {
-                        skip = i;
-                        break;
-                    }
-                }
-            }
-            in += skip;
-            inLeft -= skip;
-            output.append(replacement);
-            ::iconv(handle, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    return output;
+    // The byte, or none.
+    std::optional<char> Find(char32_t c) const {
+        if (c < 0x80) {
+            return static_cast<char>(c);
+        }
+        const auto it = bytes_.find(c);
+        return it == bytes_.end() ? std::nullopt : std::optional<char>(it->second);
+    }
+
+private:
+    std::map<char32_t, char> bytes_;
+};
+
+const TEncodeTable& EncodeTable() {
+    static const TEncodeTable table;
+    return table;
+}
+
+// How many bytes a sequence that is no well-formed character takes up: as
+// many as its first byte announces, up to the first byte that cannot continue
+// it, and at least one.
+std::size_t MalformedLength(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes.front());
+    std::size_t skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    skip = std::min(skip, bytes.size());
+    for (std::size_t i = 1; i < skip; ++i) {
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+            return i;
+        }
+    }
+    return skip;
 }
 
 // "\xHH", two capital hex digits.
@@ -77,27 +114,38 @@ void AppendHexEscape(std::string& text, char c) {
 } // namespace
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
-    return Convert(cp1251, "UTF-8", "CP1251", "\xEF\xBF\xBD");
+    std::string utf8;
+    utf8.reserve(cp1251.size() * 2);
+    for (const char byte : cp1251) {
+        const auto b = static_cast<unsigned char>(byte);
+        const char16_t c = b < 0x80 ? b : kHighHalf[b - 0x80];
+        AppendUtf8(utf8, b >= 0x80 && c == 0 ? kReplacementCharacter : c);
+    }
+    return utf8;
 }
 
 std::string Utf8ToCp1251(std::string_view utf8) {
-    return Convert(utf8, "CP1251", "UTF-8", "?");
+    std::string cp1251;
+    cp1251.reserve(utf8.size());
+    while (!utf8.empty()) {
+        const std::size_t length = Utf8SequenceLength(utf8);
+        const std::optional<char> byte =
+            length == 0 ? std::nullopt : EncodeTable().Find(DecodeUtf8(utf8, length));
+        cp1251 += byte.value_or('?');
+        utf8.remove_prefix(length == 0 ? MalformedLength(utf8) : length);
+    }
+    return cp1251;
 }
 
 std::vector<std::string> CharactersWithoutCp1251(std::string_view utf8) {
     std::vector<std::string> missing;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        length = std::min(length, utf8.size() - i);
-        const std::string_view character = utf8.substr(i, length);
-        i += length;
-        if (lead < 0x80) {
-            continue; // ASCII: Windows-1251 holds it
-        }
-        if (Utf8ToCp1251(character) == "?" &&
-            std::find(missing.begin(), missing.end(), character) == missing.end()) {
+    while (!utf8.empty()) {
+        const std::size_t length = Utf8SequenceLength(utf8);
+        const std::size_t taken = length == 0 ? MalformedLength(utf8) : length;
+        const std::string_view character = utf8.substr(0, taken);
+        utf8.remove_prefix(taken);
+        const bool held = length != 0 && EncodeTable().Find(DecodeUtf8(character, length));
+        if (!held && std::find(missing.begin(), missing.end(), character) == missing.end()) {
             missing.emplace_back(character);
         }
     }

@@ -1,5 +1,6 @@
 // Conversion between Windows-1251 bytes (the program's record text) and UTF-8
-// (Qt's and the file system's text), through glibc's iconv.
+// (Qt's and the file system's text), by the fixed table of Windows-1251: no
+// locale, library or allocation per character is involved.
 #pragma once
 
 #include <cstddef>
