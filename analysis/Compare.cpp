@@ -1,9 +1,7 @@
 #include "analysis/Compare.h"
 
+#include "analysis/Distributions.h"
 #include "analysis/RankDistributions.h"
-
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/distributions/students_t.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -14,31 +12,10 @@
 namespace analysis {
 namespace {
 
-namespace bm = boost::math;
-
-// Every input that could make Boost complain is screened before the call; the
-// policy still turns any error into a quiet value (NaN or infinity), which
-// Finite() then drops, so nothing throws and nothing is printed.
-using TQuietPolicy =
-    bm::policies::policy<bm::policies::domain_error<bm::policies::ignore_error>,
-                         bm::policies::pole_error<bm::policies::ignore_error>,
-                         bm::policies::overflow_error<bm::policies::ignore_error>,
-                         bm::policies::underflow_error<bm::policies::ignore_error>,
-                         bm::policies::denorm_error<bm::policies::ignore_error>,
-                         bm::policies::rounding_error<bm::policies::ignore_error>,
-                         bm::policies::evaluation_error<bm::policies::ignore_error>,
-                         bm::policies::indeterminate_result_error<bm::policies::ignore_error>>;
-using TNormal = bm::normal_distribution<double, TQuietPolicy>;
-using TStudentsT = bm::students_t_distribution<double, TQuietPolicy>;
-
 // A standard error below this share of the means' size counts as none: the
 // t statistic would be rounding noise, and R's t.test stops there with "data
 // are essentially constant".
 constexpr double kConstantTolerance = 10.0 * std::numeric_limits<double>::epsilon();
-
-std::optional<double> Finite(double value) {
-    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
 
 bool AllFinite(std::span<const double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });

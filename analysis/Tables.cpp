@@ -5,8 +5,11 @@
 #include "analysis/ScoreNames.h"
 #include "analysis/Xlsx.h"
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace analysis {
@@ -43,8 +46,10 @@ void AddScoreColumns(std::vector<TColumn>& columns) {
     }
 }
 
-// The columns of one record in the scores table and how a row fills them.
-std::vector<TColumn> RespondentColumns(TTableOptions options) {
+// The columns that name a record: file, code, name, tested and, where asked,
+// the identification line; the ones that may name the respondent left out
+// with CodesOnly.
+std::vector<TColumn> RecordColumns(TTableOptions options, bool identification) {
     std::vector<TColumn> columns;
     if (!options.CodesOnly) {
         columns.push_back(Text("file", "Файл записи"));
@@ -54,15 +59,15 @@ std::vector<TColumn> RespondentColumns(TTableOptions options) {
         columns.push_back(Text("name", "Имя"));
     }
     columns.push_back(DateTime("tested", "Дата тестирования"));
-    if (!options.CodesOnly) {
+    if (identification && !options.CodesOnly) {
         columns.push_back(Text("identification", "Строка идентификации"));
     }
-    AddScoreColumns(columns);
     return columns;
 }
 
-void FillRespondent(const TRespondent& r, TTableOptions options, std::vector<TCell>& cells,
-                    std::size_t column) {
+// Fills RecordColumns from `column` on; returns the column after them.
+std::size_t FillRecord(const TRespondent& r, TTableOptions options, bool identification,
+                       std::vector<TCell>& cells, std::size_t column) {
     if (!options.CodesOnly) {
         cells[column++] = TextCell(r.File);
     }
@@ -71,12 +76,99 @@ void FillRespondent(const TRespondent& r, TTableOptions options, std::vector<TCe
         cells[column++] = TextCell(r.Id.Name);
     }
     cells[column++] = DateTimeCell(r.Id.Tested);
-    if (!options.CodesOnly) {
+    if (identification && !options.CodesOnly) {
         cells[column++] = TextCell(r.Identification);
     }
+    return column;
+}
+
+// The columns of one record in the scores table and how a row fills them.
+std::vector<TColumn> RespondentColumns(TTableOptions options) {
+    std::vector<TColumn> columns = RecordColumns(options, true);
+    AddScoreColumns(columns);
+    return columns;
+}
+
+void FillRespondent(const TRespondent& r, TTableOptions options, std::vector<TCell>& cells,
+                    std::size_t column) {
+    column = FillRecord(r, options, true, cells, column);
     for (std::int32_t score : r.Profile) {
         cells[column++] = static_cast<double>(score);
     }
+}
+
+// The ASCII letters of the seven scales in column names, in the charts' order.
+constexpr std::array<const char*, record::kScaleCount> kScaleLetters = {"P", "K",  "S", "O",
+                                                                        "D", "DR", "OD"};
+// The spheres as the labels of the scores name them.
+constexpr std::array<const char*, 2> kSphereLabels = {"Общежитейская сфера",
+                                                      "Рабочая (учебная) сфера"};
+
+// The Russian letters of scale `k` (П ... ОД), without the chart's padding.
+std::string ScaleLetter(std::size_t k) {
+    const std::string_view label = record::ScaleLabelsUtf8()[k];
+    return std::string(label.substr(label.find_first_not_of(' ')));
+}
+
+// gl_gap_P ... gl_r, then the same for ws.
+std::vector<TColumn> FigureColumns() {
+    std::vector<TColumn> columns;
+    for (std::size_t s = 0; s < kSpherePrefixes.size(); ++s) {
+        const std::string prefix = std::string(kSpherePrefixes[s]) + "_";
+        const std::string sphere = std::string(kSphereLabels[s]) + ": ";
+        for (std::size_t k = 0; k < kScaleLetters.size(); ++k) {
+            columns.push_back(Number(prefix + "gap_" + kScaleLetters[k],
+                                     sphere + "реал − идеал, " + ScaleLetter(k)));
+        }
+        columns.push_back(Number(prefix + "d", sphere + "расстояние d"));
+        columns.push_back(Number(prefix + "level", sphere + "уровень"));
+        columns.push_back(Number(prefix + "spread", sphere + "разброс"));
+        columns.push_back(Number(prefix + "shape", sphere + "форма"));
+        columns.push_back(Number(prefix + "r", sphere + "r идеал–реал"));
+    }
+    return columns;
+}
+
+void FillFigures(const TProfileFigures& figures, std::vector<TCell>& cells, std::size_t column) {
+    for (const TSphereFigures& sphere : figures) {
+        for (std::int32_t gap : sphere.Gap) {
+            cells[column++] = static_cast<double>(gap);
+        }
+        cells[column++] = sphere.D;
+        cells[column++] = sphere.Level;
+        cells[column++] = sphere.Spread;
+        cells[column++] = sphere.Shape;
+        cells[column++] = Optional(sphere.R);
+    }
+}
+
+std::vector<TColumn> StandingColumns() {
+    return {Text("score", "Шкала"),
+            Number("value", "Балл"),
+            Number("ref_n", "Локальная группа: число записей"),
+            Number("ref_mean", "Локальная группа: среднее"),
+            Number("ref_sd", "Локальная группа: стандартное отклонение"),
+            Number("z", "z-оценка"),
+            Number("t", "T-балл линейный, 50 + 10z"),
+            Number("pr", "Процентильный ранг"),
+            Number("normal_t", "T-балл нормализованный"),
+            Number("sten", "Стен"),
+            Number("ch_below", "Оценка доли ниже балла, % (Кроуфорд и Хауэлл)")};
+}
+
+void FillStanding(const TScoreStanding& s, std::size_t score, std::vector<TCell>& cells,
+                  std::size_t column) {
+    cells[column++] = TextCell(ScoreColumnNames()[score]);
+    cells[column++] = s.Value;
+    cells[column++] = static_cast<double>(s.RefN);
+    cells[column++] = Optional(s.RefMean);
+    cells[column++] = Optional(s.RefSd);
+    cells[column++] = Optional(s.Z);
+    cells[column++] = Optional(s.T);
+    cells[column++] = Optional(s.Pr);
+    cells[column++] = Optional(s.NormalT);
+    cells[column++] = Optional(s.Sten);
+    cells[column++] = Optional(s.ChBelow);
 }
 
 // The leading columns of a pair: code, name, file_1, file_2, tested_1, tested_2.
@@ -198,6 +290,49 @@ TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options) 
         FillRespondent(records[row], options, cells, 0);
     };
     table.RowName = [records](std::size_t row) { return records[row].File; };
+    return table;
+}
+
+TTable FiguresTable(std::span<const TRespondent> records, TTableOptions options) {
+    std::vector<TColumn> columns = RecordColumns(options, false);
+    for (TColumn& column : FigureColumns()) {
+        columns.push_back(std::move(column));
+    }
+    TTable table{kFiguresSheet, std::move(columns), records.size(), {}};
+    table.Row = [records, options](std::size_t row, std::vector<TCell>& cells) {
+        const std::size_t column = FillRecord(records[row], options, false, cells, 0);
+        FillFigures(FiguresOf(records[row].Profile), cells, column);
+    };
+    table.RowName = [records](std::size_t row) { return records[row].File; };
+    return table;
+}
+
+TTable StandingTable(std::span<const TRespondent> records, TStandingOf standingOf,
+                     TTableOptions options) {
+    std::vector<TColumn> columns = RecordColumns(options, false);
+    for (TColumn& column : StandingColumns()) {
+        columns.push_back(std::move(column));
+    }
+    // Rows come in order, a record's scores one after another: its standing
+    // is worked out once for all of them, and only one is held at a time.
+    struct TCache {
+        std::optional<std::size_t> Record;
+        TStanding Standing;
+    };
+    auto cache = std::make_shared<TCache>();
+    TTable table{kStandingSheet, std::move(columns), records.size() * kProfileSize, {}};
+    table.Row = [records, standingOf = std::move(standingOf), options,
+                 cache](std::size_t row, std::vector<TCell>& cells) {
+        const std::size_t record = row / kProfileSize;
+        const std::size_t score = row % kProfileSize;
+        if (cache->Record != record) {
+            cache->Standing = standingOf(record);
+            cache->Record = record;
+        }
+        const std::size_t column = FillRecord(records[record], options, false, cells, 0);
+        FillStanding(cache->Standing[score], score, cells, column);
+    };
+    table.RowName = [records](std::size_t row) { return records[row / kProfileSize].File; };
     return table;
 }
 

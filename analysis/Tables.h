@@ -1,14 +1,19 @@
 // The tables a run hands to statistics programs, as TTable descriptions that
 // any of the writers (CSV, xlsx, SPSS) turns into a file: the scores of every
 // record, their summary, the comparison of two groups, the comparison of two
-// sessions, the changes of each pair and the records left unpaired. A table
+// sessions, the changes of each pair and the records left unpaired; the
+// figures of each record's profile and its standing in a reference group. A table
 // refers to the data it is made from, which must outlive it.
 #pragma once
 
 #include "analysis/Descriptive.h"
 #include "analysis/Groups.h"
+#include "analysis/ProfileFigures.h"
+#include "analysis/Standing.h"
 #include "analysis/Table.h"
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -30,6 +35,23 @@ std::string TextsTooLong(const TRespondent& respondent, TTableOptions options,
 
 // file, code, name, tested, identification, then the 32 scores.
 TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options);
+
+// file, code, name, tested, then for each sphere (gl, ws) the figures of its
+// profile (FiguresOf): gap_P ... gap_OD (real − ideal), d, level, spread,
+// shape and r, each name led by the sphere's prefix ("gl_gap_P", "ws_r").
+// An undefined r is an empty cell.
+TTable FiguresTable(std::span<const TRespondent> records, TTableOptions options);
+
+// The standing of `records[index]`'s scores in a reference group.
+using TStandingOf = std::function<TStanding(std::size_t index)>;
+
+// One row per record and score, in the scores' order: file, code, name,
+// tested, score (its column name in the scores table), value, ref_n,
+// ref_mean, ref_sd, z, t, pr, normal_t, sten, ch_below; undefined figures are
+// empty cells. Each record's standing is asked of `standingOf` when its first
+// row is written, and only the latest is held.
+TTable StandingTable(std::span<const TRespondent> records, TStandingOf standingOf,
+                     TTableOptions options);
 
 // Two groups' records, each row led by the group's label.
 struct TLabelledGroup {
@@ -69,5 +91,7 @@ inline constexpr const char* kScoresSheet = "Баллы";
 inline constexpr const char* kSummarySheet = "Сводка";
 inline constexpr const char* kCompareSheet = "Сравнение";
 inline constexpr const char* kRetestSheet = "Повтор";
+inline constexpr const char* kFiguresSheet = "Показатели профиля";
+inline constexpr const char* kStandingSheet = "Положение в группе";
 
 } // namespace analysis

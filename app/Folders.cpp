@@ -18,6 +18,11 @@
 #include <vector>
 
 namespace app {
+
+QSettings ProgramSettings() {
+    return QSettings(QStringLiteral("Milman"), QStringLiteral("Milman"));
+}
+
 namespace {
 
 QString WithSlash(QString folder) {

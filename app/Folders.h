@@ -3,12 +3,16 @@
 // installed (the program folder read-only, the data under share/milman/).
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
 #include <string>
 
 namespace app {
+
+// The program's settings: the user's choices kept from one start to the next.
+QSettings ProgramSettings();
 
 // Where Save and PDF… write: Results/ in the program folder when that exists
 // and is writable, or when it is missing from a writable program folder that

@@ -1,66 +1,8 @@
 #include "app/GroupLoader.h"
 
-#include "record/Record.h"
-#include "record/RecordFileName.h"
-
 #include <QThread>
 
 namespace app {
-namespace {
-
-// The reason alone: the list names the file already.
-std::string Reason(const std::exception& error, const record::TRecordFailure& failure) {
-    return failure.Reason.empty() ? error.what() : failure.Reason;
-}
-
-} // namespace
-
-void ReadGroupFolder(const std::string& folder, const std::atomic<bool>& cancel,
-                     std::chrono::milliseconds interval,
-                     const std::function<void(TLoadBatch&&)>& deliver) {
-    using TClock = std::chrono::steady_clock;
-    const record::TRecordFolder scan = record::ScanRecordFolder(folder);
-    TLoadBatch batch;
-    batch.Total = scan.Records.size();
-    for (const std::string& unreadable : scan.Unreadable) {
-        batch.Failures.push_back({folder, unreadable});
-    }
-    for (const std::string& notRecord : scan.NotRecords) {
-        batch.Failures.push_back({folder, notRecord});
-    }
-    auto last = TClock::now();
-    for (const std::string& relative : scan.Records) {
-        const std::string path = record::JoinPath(folder, relative);
-        if (cancel.load(std::memory_order_relaxed)) {
-            break;
-        }
-        try {
-            const record::TLoadedRecord loaded = record::LoadRecordFile(path);
-            batch.Records.push_back(analysis::MakeRespondent(path, loaded.Lines, loaded.Profile));
-            // Read, but not all of its identification line: listed with the
-            // files not read, so that the part left empty is explained.
-            if (const std::string& unread = batch.Records.back().Id.Unread; !unread.empty()) {
-                batch.Failures.push_back({path, unread});
-            }
-        } catch (const record::ERecordError& e) {
-            batch.Failures.push_back({path, Reason(e, e.Failure())});
-        } catch (const record::ERecordFieldError& e) {
-            batch.Failures.push_back({path, Reason(e, e.Failure())});
-        } catch (const std::exception& e) {
-            batch.Failures.push_back({path, e.what()});
-        }
-        ++batch.Done;
-        if (TClock::now() - last >= interval) {
-            const std::size_t done = batch.Done;
-            deliver(std::move(batch));
-            batch = TLoadBatch{};
-            batch.Done = done;
-            batch.Total = scan.Records.size();
-            last = TClock::now();
-        }
-    }
-    deliver(std::move(batch));
-}
 
 TGroupLoader::TGroupLoader(TBatchHandler onBatch, TDoneHandler onDone, QObject* parent)
     : QObject(parent), onBatch_(std::move(onBatch)), onDone_(std::move(onDone)) {
@@ -97,9 +39,10 @@ void TGroupLoader::Start(const std::string& folder) {
     // Batches and the end go to this object's thread as queued signals; the
     // destructor waits for the thread, so the object outlives every emission.
     thread_.reset(QThread::create([this, generation, folder, cancel = cancel_] {
-        ReadGroupFolder(folder, *cancel, kBatchInterval, [this, generation](TLoadBatch&& batch) {
-            emit Delivered(generation, std::make_shared<TLoadBatch>(std::move(batch)));
-        });
+        study::ReadRecordFolder(
+            folder, *cancel, kBatchInterval, [this, generation](TLoadBatch&& batch) {
+                emit Delivered(generation, std::make_shared<TLoadBatch>(std::move(batch)));
+            });
         emit Finished(generation, cancel->load());
     }));
     thread_->start();

@@ -1,16 +1,13 @@
-// Reading a folder's records off the GUI thread: every record in the folder
-// and below (the record-file rule of the whole program), handed to the GUI
-// thread in batches small enough that handling one never holds up its event
-// loop, with the count done so far, and cancellable at any record.
+// Reading a folder's records off the GUI thread, handed to the GUI thread in
+// batches small enough that handling one never holds up its event loop.
 #pragma once
 
-#include "analysis/Groups.h"
+#include "study/ReadRecords.h"
 
 #include <QObject>
 
 #include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,30 +17,11 @@ class QThread;
 
 namespace app {
 
-// A file that was not read, and why; or a record that was read but for a
-// part of its identification line, and what was not understood.
-struct TLoadFailure {
-    std::string File;
-    std::string Message;
-};
+using TLoadFailure = study::TReadFailure;
+using TLoadBatch = study::TReadBatch;
 
-struct TLoadBatch {
-    std::vector<analysis::TRespondent> Records;
-    std::vector<TLoadFailure> Failures;
-    std::size_t Done = 0;  // records tried so far, this batch's included
-    std::size_t Total = 0; // records the folder holds
-};
-
-// Reads the records of `folder` in name order, calling `deliver` with a batch
-// whenever `interval` has passed since the last one, and once at the end
-// (also for an empty folder). Stops before the next record once `cancel` is
-// set. Runs on the caller's thread.
-void ReadGroupFolder(const std::string& folder, const std::atomic<bool>& cancel,
-                     std::chrono::milliseconds interval,
-                     const std::function<void(TLoadBatch&&)>& deliver);
-
-// Runs ReadGroupFolder on a thread of its own; the handlers run on the thread
-// that owns the loader, through its event loop.
+// Reads a folder's records (study::ReadRecordFolder) on a thread of its own; the handlers run on
+// the thread that owns the loader, through its event loop.
 class TGroupLoader : public QObject {
     Q_OBJECT
 

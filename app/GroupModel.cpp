@@ -1,5 +1,6 @@
 #include "app/GroupModel.h"
 
+#include "analysis/ProfileFigures.h"
 #include "analysis/ScoreNames.h"
 #include "app/PathText.h"
 
@@ -21,6 +22,27 @@ QString ShownFile(const std::string& file, const std::string& folder) {
         shown.erase(0, shown.find_first_not_of('/'));
     }
     return PathText(shown);
+}
+
+// The figure columns' names, header texts (as the score columns' short
+// labels) and tooltips (as their long labels).
+struct TFigureColumn {
+    const char* Name;
+    const char* Header;
+    const char* Label;
+};
+constexpr std::array<TFigureColumn, kFigureColumnCount> kFigureColumns = {{
+    {"gl_d", "Ож d", "Общежитейская сфера: d — расстояние между реалом и идеалом"},
+    {"gl_r", "Ож r", "Общежитейская сфера: r — корреляция реала и идеала"},
+    {"ws_d", "Ра d", "Рабочая (учебная) сфера: d — расстояние между реалом и идеалом"},
+    {"ws_r", "Ра r", "Рабочая (учебная) сфера: r — корреляция реала и идеала"},
+}};
+
+// d and r of each sphere, in the columns' order.
+std::array<std::optional<double>, kFigureColumnCount>
+FigureValues(const record::TMotivationalProfile& profile) {
+    const analysis::TProfileFigures figures = analysis::FiguresOf(profile);
+    return {figures[0].D, figures[0].R, figures[1].D, figures[1].R};
 }
 
 } // namespace
@@ -53,6 +75,19 @@ QVariant TGroupTableModel::data(const QModelIndex& index, int role) const {
     }
     const TRow& r = rows_[static_cast<std::size_t>(index.row())];
     const int column = index.column();
+    if (column >= gcFirstFigure) {
+        const std::optional<double>& value = Figure(index.row(), column);
+        if (role == Qt::DisplayRole) {
+            return value ? QString::number(*value, 'f', 2) : QString();
+        }
+        if (role == Qt::ToolTipRole && value) {
+            return QString::number(*value, 'g', 16);
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return {};
+    }
     if (role == Qt::DisplayRole) {
         if (column >= gcFirstScore) {
             return r.Respondent.Profile[static_cast<std::size_t>(column - gcFirstScore)];
@@ -72,6 +107,18 @@ QVariant TGroupTableModel::data(const QModelIndex& index, int role) const {
 QVariant TGroupTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kGroupColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (section >= gcFirstFigure) {
+        const TFigureColumn& figure =
+            kFigureColumns[static_cast<std::size_t>(section - gcFirstFigure)];
+        if (role == Qt::DisplayRole) {
+            return QString::fromUtf8(figure.Header);
+        }
+        if (role == Qt::ToolTipRole) {
+            return QString::fromUtf8(figure.Name) + QStringLiteral(": ") +
+                   QString::fromUtf8(figure.Label);
+        }
+        return {};
     }
     if (section >= gcFirstScore) {
         const auto score = static_cast<std::size_t>(section - gcFirstScore);
@@ -125,6 +172,7 @@ void TGroupTableModel::Append(std::vector<analysis::TRespondent> records) {
         row.Search =
             (row.Code + QLatin1Char('\n') + row.Name + QLatin1Char('\n') + row.File).toCaseFolded();
         row.Date = QDate::fromString(row.Tested.left(10), Qt::ISODate);
+        row.Figures = FigureValues(respondent.Profile);
         row.Respondent = std::move(respondent);
         rows_.push_back(std::move(row));
     }
@@ -167,6 +215,12 @@ bool TGroupFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& /*sou
 
 bool TGroupFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const int column = left.column();
+    if (column >= gcFirstFigure) {
+        // Undefined values sort before every defined one: together at one end.
+        const std::optional<double>& a = source_->Figure(left.row(), column);
+        const std::optional<double>& b = source_->Figure(right.row(), column);
+        return b.has_value() && (!a.has_value() || *a < *b);
+    }
     if (column >= gcFirstScore) {
         const auto score = static_cast<std::size_t>(column - gcFirstScore);
         return source_->Record(left.row()).Profile[score] <

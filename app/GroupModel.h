@@ -1,6 +1,7 @@
 // The group's records as a table for the views: one row per record with its
-// code, name, test date, file and the 32 scores, and the sorting and filtering
-// proxy that decides which rows are shown and in what order.
+// code, name, test date, file, the 32 scores and each sphere's d and r, and
+// the sorting and filtering proxy that decides which rows are shown and in
+// what order.
 #pragma once
 
 #include "analysis/Groups.h"
@@ -10,15 +11,26 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace app {
 
 // The table's columns: four that name the record, then the scores in profile
-// order (general life ideal and real, work/study ideal and real, emotional).
-enum TGroupColumn : int { gcCode, gcName, gcTested, gcFile, gcFirstScore };
-inline constexpr int kGroupColumnCount = gcFirstScore + record::kProfileSize;
+// order (general life ideal and real, work/study ideal and real, emotional),
+// then the figures of the two spheres' profiles: gl_d, gl_r, ws_d, ws_r.
+enum TGroupColumn : int {
+    gcCode,
+    gcName,
+    gcTested,
+    gcFile,
+    gcFirstScore,
+    gcFirstFigure = gcFirstScore + record::kProfileSize
+};
+inline constexpr int kFigureColumnCount = 4;
+inline constexpr int kGroupColumnCount = gcFirstFigure + kFigureColumnCount;
 
 class TGroupTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -45,6 +57,12 @@ public:
     const QString& SearchText(int row) const { return rows_[static_cast<std::size_t>(row)].Search; }
     const QString& Text(int row, int column) const;
     QDate TestDate(int row) const { return rows_[static_cast<std::size_t>(row)].Date; }
+    // The value of a figure column (gcFirstFigure and after); empty when
+    // undefined (r of a flat profile).
+    const std::optional<double>& Figure(int row, int column) const {
+        return rows_[static_cast<std::size_t>(row)]
+            .Figures[static_cast<std::size_t>(column - gcFirstFigure)];
+    }
 
 private:
     struct TRow {
@@ -52,6 +70,7 @@ private:
         QString Code, Name, Tested, File; // as shown
         QString Search;                   // code, name and file, case-folded
         QDate Date;
+        std::array<std::optional<double>, kFigureColumnCount> Figures;
     };
     std::string folder_;
     std::vector<TRow> rows_;

@@ -50,9 +50,6 @@
 namespace app {
 namespace {
 
-QSettings Settings() {
-    return QSettings(QStringLiteral("Milman"), QStringLiteral("Milman"));
-}
 const QString kFolderKey = QStringLiteral("group/folder");
 const QString kGeometryKey = QStringLiteral("group/geometry");
 
@@ -69,15 +66,16 @@ QString FolderName(const std::string& folder) {
 } // namespace
 
 QString LastGroupFolder() {
-    return DialogStartFolder(PathBytes(Settings().value(kFolderKey).toString()));
+    return DialogStartFolder(PathBytes(ProgramSettings().value(kFolderKey).toString()));
 }
 
-TGroupWindow::TGroupWindow(TOpenRecord openRecord, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), openRecord_(std::move(openRecord)) {
+TGroupWindow::TGroupWindow(TOpenRecord openRecord, TUseAsReference useAsReference, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), openRecord_(std::move(openRecord)),
+      useAsReference_(std::move(useAsReference)) {
     setObjectName("GroupWindow");
     setWindowTitle(tr("Group"));
     resize(1240, 900);
-    restoreGeometry(Settings().value(kGeometryKey).toByteArray());
+    restoreGeometry(ProgramSettings().value(kGeometryKey).toByteArray());
 
     model_ = new TGroupTableModel(this);
     filter_ = new TGroupFilterModel(model_, this);
@@ -142,6 +140,10 @@ void TGroupWindow::CreateActions() {
     actRetest_ = add(tr("&Retest…"), "actRetest", QKeySequence(Qt::CTRL | Qt::Key_R),
                      [this] { AskRetestFolder(); });
     actGroupView_ = add(tr("&Group figures"), "actGroupView", {}, [this] { ShowGroupView(); });
+    actUseAsReference_ =
+        add(tr("&Use as reference group"), "actUseAsReference", {}, [this] { UseAsReference(); });
+    actUseAsReference_->setToolTip(
+        tr("The rows shown become the main window's reference group for Figures… and the page"));
     actExport_ = add(tr("&Export…"), "actExport", QKeySequence(Qt::CTRL | Qt::Key_E),
                      [this] { AskExport(); });
     actPdf_ = add(tr("&PDF…"), "actGroupPdf", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
@@ -163,6 +165,8 @@ void TGroupWindow::CreateActions() {
     bar->addSeparator();
     bar->addActions({actSetA_, actSetB_, actCompare_, actRetest_, actGroupView_});
     bar->addSeparator();
+    bar->addAction(actUseAsReference_);
+    bar->addSeparator();
     bar->addActions({actExport_, actPdf_, actCodesOnly_});
 }
 
@@ -177,6 +181,8 @@ void TGroupWindow::CreateMenus() {
     QMenu* study = menuBar()->addMenu(tr("&Analysis"));
     study->setObjectName("GroupAnalysisMenu");
     study->addActions({actSetA_, actSetB_, actCompare_, actRetest_, actGroupView_});
+    study->addSeparator();
+    study->addAction(actUseAsReference_);
 }
 
 void TGroupWindow::CreateFilterBar() {
@@ -341,7 +347,7 @@ void TGroupWindow::OpenFolder(const std::string& folder) {
     retestLoader_->Cancel();
     folder_ = folder;
     folderName_ = FolderName(folder);
-    Settings().setValue(kFolderKey, PathText(folder));
+    ProgramSettings().setValue(kFolderKey, PathText(folder));
     model_->Reset(folder);
     notRead_->clear();
     study_.Reset();
@@ -464,7 +470,7 @@ QString TGroupWindow::StudyText() const {
 }
 
 void TGroupWindow::SaveGeometry() {
-    Settings().setValue(kGeometryKey, saveGeometry());
+    ProgramSettings().setValue(kGeometryKey, saveGeometry());
 }
 
 // The window's shortcuts go before a text field's own keys: a field would take
@@ -515,6 +521,18 @@ void TGroupWindow::SetAsA() {
 void TGroupWindow::SetAsB() {
     study_.SetB(ChosenRecords());
     EnableCommands();
+}
+
+void TGroupWindow::UseAsReference() {
+    if (!useAsReference_) {
+        return;
+    }
+    const QString filter = filterText_->text().trimmed();
+    const QString name =
+        filter.isEmpty() ? folderName_ : folderName_ + QStringLiteral(" [") + filter + ']';
+    useAsReference_(name, folder_, filter_->ShownRecords());
+    statusBar()->showMessage(
+        tr("Reference group %1, n = %2").arg(name, QString::number(filter_->rowCount())));
 }
 
 void TGroupWindow::Compare() {
@@ -591,6 +609,7 @@ void TGroupWindow::EnableCommands() {
     const bool rows = filter_->rowCount() > 0;
     actSetA_->setEnabled(!reading && rows);
     actSetB_->setEnabled(!reading && rows);
+    actUseAsReference_->setEnabled(!reading && rows && useAsReference_);
     actCompare_->setEnabled(!reading && study_.CanCompare());
     actRetest_->setEnabled(!reading && rows);
     actGroupView_->setEnabled(View() != TView::Group);

@@ -48,8 +48,13 @@ class TGroupWindow : public QMainWindow {
 public:
     // Opens a record in the main window, by its path's bytes.
     using TOpenRecord = std::function<void(const std::string& path)>;
+    // Makes `records` the main window's reference group, named `name`;
+    // `folder` is this window's.
+    using TUseAsReference = std::function<void(const QString& name, const std::string& folder,
+                                               const std::vector<analysis::TRespondent>& records)>;
 
-    explicit TGroupWindow(TOpenRecord openRecord, QWidget* parent = nullptr);
+    explicit TGroupWindow(TOpenRecord openRecord, TUseAsReference useAsReference = {},
+                          QWidget* parent = nullptr);
     ~TGroupWindow() override;
     TGroupWindow(const TGroupWindow&) = delete;
     TGroupWindow& operator=(const TGroupWindow&) = delete;
@@ -64,6 +69,9 @@ public:
     // fewer than two are selected.
     void SetAsA();
     void SetAsB();
+    // "Use as reference group": every row shown, named after the folder and
+    // the filter text.
+    void UseAsReference();
     // Shows groups A and B compared; throws when either is empty or a record
     // is in both.
     void Compare();
@@ -129,6 +137,7 @@ private:
     void Run(const std::function<void()>& command);
 
     TOpenRecord openRecord_;
+    TUseAsReference useAsReference_;
     std::string folder_; // the group's, the system's bytes
     QString folderName_;
     TGroupTableModel* model_ = nullptr;
@@ -150,6 +159,7 @@ private:
     QAction* actOpen_ = nullptr;
     QAction* actSetA_ = nullptr;
     QAction* actSetB_ = nullptr;
+    QAction* actUseAsReference_ = nullptr;
     QAction* actCompare_ = nullptr;
     QAction* actRetest_ = nullptr;
     QAction* actGroupView_ = nullptr;

@@ -2,10 +2,12 @@
 
 #include "app/Application.h"
 #include "app/DesktopConventions.h"
+#include "app/FiguresWindow.h"
 #include "app/GroupWindow.h"
 #include "app/NewRecordDialog.h"
 #include "app/PathText.h"
 #include "app/PrintCommands.h"
+#include "app/ReferenceGroup.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
@@ -16,12 +18,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -69,6 +73,19 @@ bool AskSaveAnywayBox(QWidget* parent, const QString& text) {
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == save;
+}
+
+// A folder's name as a reference group's: its last part.
+QString FolderName(const std::string& folder) {
+    const QString path = PathText(folder);
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+// A folder as the status line takes one: ending in "/".
+QString FolderText(const std::string& folder) {
+    const QString path = PathText(folder);
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
 void InformBox(QWidget* parent, const QString& text) {
@@ -184,9 +201,32 @@ void TForm1::CreateMenu() {
     mmGroup->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(mmGroup, &QAction::triggered, this, &TForm1::mmGroupClick);
 
+    mmFigures = mainMenu1->addAction(tr("Figures…"));
+    mmFigures->setObjectName("mmFigures");
+    mmFigures->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(mmFigures, &QAction::triggered, this,
+            [this] { RunCommand([this] { ShowFigures(); }); });
+    CreateReferenceMenu();
+
     mmAbout = mainMenu1->addAction(QStringLiteral("О программе"));
     mmAbout->setObjectName("mmAbout");
     connect(mmAbout, &QAction::triggered, this, [this] { emit AboutRequested(); });
+}
+
+void TForm1::CreateReferenceMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("Reference group"));
+    menu->setObjectName("mmReference");
+    mmReferenceGroup = menu->addAction(tr("Folder…"));
+    mmReferenceGroup->setObjectName("mmReferenceGroup");
+    connect(mmReferenceGroup, &QAction::triggered, this, &TForm1::mmReferenceGroupClick);
+    mmClearReference = menu->addAction(tr("Clear"));
+    mmClearReference->setObjectName("mmClearReference");
+    mmClearReference->setEnabled(false);
+    connect(mmClearReference, &QAction::triggered, this,
+            [this] { RunCommand([this] { ClearReferenceGroup(); }); });
+
+    reference_ = new TReferenceKeeper(this);
+    connect(reference_, &TReferenceKeeper::Changed, this, &TForm1::ReferenceChanged);
 }
 
 TForm1::~TForm1() = default;
@@ -196,6 +236,8 @@ void TForm1::FormCreate() {
     dialogs_.AskSaveAnyway = [this](const QString& text) { return AskSaveAnywayBox(this, text); };
     dialogs_.Inform = [this](const QString& text) { InformBox(this, text); };
     workBuffer_ = std::make_unique<record::TRecordLines>();
+    // The reference group of the last session, read again in the background.
+    reference_->Restore();
 }
 
 void TForm1::FormClose() {
@@ -306,12 +348,17 @@ void TForm1::mmGroupClick() {
 
 void TForm1::OpenGroupFolder(const std::string& folder) {
     if (groupWindow_ == nullptr) {
-        // Enter or a double click on a row opens that record here, as Open does.
+        // Enter or a double click on a row opens that record here, as Open
+        // does; Use as reference group makes the rows shown this window's group.
         groupWindow_ = new TGroupWindow(
             [this](const std::string& path) {
                 RunCommand([this, &path] { OpenRecordPath(path); });
                 raise();
                 activateWindow();
+            },
+            [this](const QString& name, const std::string& group,
+                   const std::vector<analysis::TRespondent>& records) {
+                UseReferenceRows(name, group, records);
             },
             this);
     }
@@ -347,6 +394,11 @@ report::TReportPage TForm1::ReportPage() const {
     page.Profile = profile_;
     page.FileName = recordFile_;
     page.Printed = QDateTime::currentDateTime();
+    if (const study::TReferenceGroup* group = reference_->Group()) {
+        page.Standing = group->StandingOf(profile_, recordPath_);
+        page.ReferenceName = group->Name();
+        page.ReferenceCount = page.Standing->front().RefN;
+    }
     return page;
 }
 
@@ -403,13 +455,19 @@ void TForm1::ShowRecordFile(const std::string& path) {
         ShowRecord(record::LoadRecordFile(path));
     }
     recordFile_ = lastOpenedFile_ = recordCursor_ = PathText(path);
+    recordPath_ = path;
+    RefreshFigures();
 }
 
 void TForm1::OpenSample() {
-    const TBusyCursor busy;
-    ShowRecord(record::LoadSampleRecord());
+    {
+        const TBusyCursor busy;
+        ShowRecord(record::LoadSampleRecord());
+    }
     recordFile_ = QString::fromUtf8(record::kSampleBaseName.data(),
                                     static_cast<qsizetype>(record::kSampleBaseName.size()));
+    recordPath_.clear();
+    RefreshFigures();
 }
 
 void TForm1::TellScoresOutsideTheCharts() {
@@ -511,6 +569,103 @@ void TForm1::ShowWrittenFile(const QString& path) {
 
 QString TForm1::StatusText() const {
     return statusLine_ == nullptr ? QString() : statusLine_->Whole();
+}
+
+void TForm1::ShowFigures() {
+    if (figuresWindow_ == nullptr) {
+        figuresWindow_ = new TFiguresWindow(
+            [this](int step) { RunCommand([this, step] { OpenNeighbourRecord(step); }); }, this);
+    }
+    figuresWindow_->Show(FiguresContent());
+    figuresWindow_->show();
+    figuresWindow_->raise();
+    figuresWindow_->activateWindow();
+}
+
+TFiguresContent TForm1::FiguresContent() const {
+    TFiguresContent content;
+    if (HasRecord()) {
+        content.Record = OutputBaseName();
+        content.Profile = profile_;
+    }
+    content.ReferenceChosen = reference_->Chosen();
+    content.ReferenceReading = reference_->Reading();
+    content.ReferenceName = reference_->Source().Name;
+    content.NotRead = reference_->NotRead();
+    if (const study::TReferenceGroup* group = reference_->Group()) {
+        content.ReferenceCount = group->Count();
+        if (HasRecord()) {
+            content.Standing = group->StandingOf(profile_, recordPath_);
+            content.ReferenceCount = content.Standing->front().RefN;
+        }
+    }
+    return content;
+}
+
+void TForm1::RefreshFigures() {
+    if (figuresWindow_ != nullptr && figuresWindow_->isVisible()) {
+        figuresWindow_->Show(FiguresContent());
+    }
+}
+
+void TForm1::mmReferenceGroupClick() {
+    RunCommand([this] {
+        const std::string& chosen = reference_->Source().Folder;
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, tr("Reference group: the folder of its records"),
+            chosen.empty() ? LastGroupFolder() : DialogStartFolder(chosen));
+        if (!folder.isEmpty()) {
+            ChooseReferenceFolder(PathBytes(folder));
+        }
+    });
+}
+
+void TForm1::ChooseReferenceFolder(const std::string& folder) {
+    reference_->Choose({FolderName(folder), folder, {}});
+}
+
+void TForm1::UseReferenceRows(const QString& name, const std::string& folder,
+                              const std::vector<analysis::TRespondent>& records) {
+    TReferenceSource source{name, folder, {}};
+    source.Files.reserve(records.size());
+    for (const analysis::TRespondent& record : records) {
+        source.Files.push_back(record.File);
+    }
+    reference_->Use(std::move(source), records);
+}
+
+void TForm1::ClearReferenceGroup() {
+    const TReferenceSource cleared = reference_->Source();
+    reference_->Clear();
+    if (!cleared.Name.isEmpty() || !cleared.Folder.empty()) {
+        ShowStatus(tr("Reference group %1 cleared; its records stay in %2")
+                       .arg(cleared.Name, QStringLiteral("%1")),
+                   FolderText(cleared.Folder));
+    }
+}
+
+void TForm1::ReferenceChanged() {
+    mmClearReference->setEnabled(reference_->Chosen());
+    RefreshFigures();
+    // The status line takes its room from the menu bar as laid out: not
+    // before the window shows (the group of the last session, read at start).
+    if (!reference_->Chosen() || !isVisible()) {
+        return;
+    }
+    const TReferenceSource& source = reference_->Source();
+    QString said;
+    if (reference_->Reading()) {
+        said = tr("Reading the reference group %1 from %2…").arg(source.Name, QStringLiteral("%1"));
+    } else if (const study::TReferenceGroup* group = reference_->Group()) {
+        const QString n = QString::number(group->Count());
+        said = reference_->NotRead().isEmpty()
+                   ? tr("Reference group %1, n = %2, from %3")
+                         .arg(source.Name, n, QStringLiteral("%1"))
+                   : tr("Reference group %1, n = %2, from %3; files not read: %4 (see Figures…)")
+                         .arg(source.Name, n, QStringLiteral("%1"),
+                              QString::number(reference_->NotRead().size()));
+    }
+    ShowStatus(said, FolderText(source.Folder));
 }
 
 } // namespace app

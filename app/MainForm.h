@@ -1,9 +1,11 @@
 // The main window: the three profile charts, the text panel meInter, the menu
 // bar's commands (CreateMenu), and the hidden work buffer that receives the
 // results record. Print… and PDF… live in TPrintCommands, the window's
-// placement and status line in DesktopConventions.h.
+// placement and status line in DesktopConventions.h, the Figures window in
+// FiguresWindow.h and the reference group in ReferenceGroup.h.
 #pragma once
 
+#include "analysis/Groups.h"
 #include "app/Folders.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -26,8 +29,11 @@ class QScrollArea;
 
 namespace app {
 
+struct TFiguresContent;
+class TFiguresWindow;
 class TGroupWindow;
 class TPrintCommands;
+class TReferenceKeeper;
 class TStatusLine;
 
 // The caption the window keeps in front of any record's name.
@@ -71,6 +77,23 @@ public:
     void ShowWrittenFile(const QString& path);
     // The status line as plain text, whole; empty before the first Save.
     QString StatusText() const;
+
+    // Figures…: opens the Figures window (one per main window), which
+    // follows the record shown and the reference group.
+    void ShowFigures();
+    // The Figures window; null before the first Figures….
+    TFiguresWindow* FiguresWindow() const { return figuresWindow_; }
+    // Reference group ▸ Folder…: every record of `folder` (the system's bytes)
+    // and below, read in the background, named after the folder.
+    void ChooseReferenceFolder(const std::string& folder);
+    // A group window's rows as the reference group, named `name`; `folder` is
+    // the group window's.
+    void UseReferenceRows(const QString& name, const std::string& folder,
+                          const std::vector<analysis::TRespondent>& records);
+    // Reference group ▸ Clear.
+    void ClearReferenceGroup();
+    // The reference group chosen, kept in the settings and read again at start.
+    const TReferenceKeeper& Reference() const { return *reference_; }
     // Opens the record file among dropped data, as a drop onto the window does;
     // false when the data names none.
     bool OpenDropped(const QMimeData& data);
@@ -113,6 +136,9 @@ public:
     QAction* mmSave = nullptr;
     QAction* mmAbout = nullptr;
     QAction* mmGroup = nullptr;
+    QAction* mmFigures = nullptr;
+    QAction* mmReferenceGroup = nullptr;
+    QAction* mmClearReference = nullptr;
     QPlainTextEdit* meInter = nullptr;
 
     static constexpr int kPanelsWidth = 1024;
@@ -132,9 +158,11 @@ public slots:
     void mmPrintClick();
     void mmPdfClick();
     void mmGroupClick();
+    void mmReferenceGroupClick();
 
 public:
-    // The report page of the record shown, printed now.
+    // The report page of the record shown, printed now, with its standing in
+    // the reference group once one is read.
     report::TReportPage ReportPage() const;
 
 protected:
@@ -150,8 +178,10 @@ private:
     // and the hint that shows while no record is.
     void CreatePanels();
     // The menu bar's commands, left to right: Open, Save, Print… and PDF…
-    // (TPrintCommands), Sample, New record…, Group… and О программе.
+    // (TPrintCommands), Sample, New record…, Group…, Figures…, the Reference
+    // group menu and О программе.
     void CreateMenu();
+    void CreateReferenceMenu();
     void FormCreate();
     void FormClose();
     void ShowRecord(const record::TLoadedRecord& record);
@@ -170,6 +200,12 @@ private:
     void ShowStatus(const QString& said, const QString& path);
     // True while a record is shown.
     bool HasRecord() const { return workBuffer_ && !workBuffer_->empty(); }
+    // What the Figures window shows of the record and the reference group.
+    TFiguresContent FiguresContent() const;
+    // Shows FiguresContent() in the Figures window while it is open.
+    void RefreshFigures();
+    // The status line and the Figures window after the reference group changed.
+    void ReferenceChanged();
 
     profile::TProfileCharts charts_{};
     std::unique_ptr<record::TRecordLines> workBuffer_;
@@ -181,12 +217,17 @@ private:
     QString recordFile_;     // the file of the record shown, for the report's foot
     QString lastOpenedFile_; // the last record file opened, for the Open dialog
     QString recordCursor_;   // the last record file Page Down / Up reached
+    // The file of the record shown, the system's bytes: its own record is left
+    // out of the reference group. Empty for the sample.
+    std::string recordPath_;
     QScrollArea* panelsArea_ = nullptr;
     QLabel* hint_ = nullptr;
     TStatusLine* statusLine_ = nullptr;
     std::string identification_;
     record::TMotivationalProfile profile_{};
-    TGroupWindow* groupWindow_ = nullptr; // a child window, made on first use
+    TGroupWindow* groupWindow_ = nullptr;     // a child window, made on first use
+    TFiguresWindow* figuresWindow_ = nullptr; // a child window, made on first use
+    TReferenceKeeper* reference_ = nullptr;   // a child of the window
 };
 
 // The record file among dropped URLs: the first local file whose name ends in

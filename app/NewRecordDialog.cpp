@@ -1,6 +1,7 @@
 #include "app/NewRecordDialog.h"
 
 #include "app/Application.h"
+#include "app/Folders.h"
 #include "app/PathText.h"
 #include "platform/AtomicFileSet.h"
 
@@ -28,10 +29,6 @@ namespace app {
 namespace {
 
 const QString kEnterTwiceKey = QStringLiteral("newRecord/enterTwice");
-
-QSettings Settings() {
-    return QSettings(QStringLiteral("Milman"), QStringLiteral("Milman"));
-}
 
 constexpr int kScaleParts = 4; // the columns of a scale row
 constexpr int kEmotionalFirst = kScaleParts * record::kScaleCount;
@@ -217,9 +214,9 @@ QLayout* TNewRecordDialog::CreateOptionRows() {
     enterTwice_->setObjectName("EnterTwice");
     enterTwice_->setToolTip(tr("The scores are typed a second time, and every score must agree "
                                "with an earlier entry before the record is saved"));
-    enterTwice_->setChecked(Settings().value(kEnterTwiceKey, false).toBool());
+    enterTwice_->setChecked(ProgramSettings().value(kEnterTwiceKey, false).toBool());
     connect(enterTwice_, &QCheckBox::toggled, this, [this](bool on) {
-        Settings().setValue(kEnterTwiceKey, on);
+        ProgramSettings().setValue(kEnterTwiceKey, on);
         // Leaving the second entry keeps the values typed last.
         SetSecondEntry(false);
     });

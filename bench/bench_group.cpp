@@ -74,7 +74,7 @@ void BM_ReadRecordsOnly(benchmark::State& state) {
     const std::atomic<bool> cancel{false};
     for (auto _ : state) {
         std::size_t read = 0;
-        app::ReadGroupFolder(folder.string(), cancel, app::TGroupLoader::kBatchInterval,
+        study::ReadRecordFolder(folder.string(), cancel, app::TGroupLoader::kBatchInterval,
                              [&read](app::TLoadBatch&& batch) { read += batch.Records.size(); });
         benchmark::DoNotOptimize(read);
     }

@@ -1,5 +1,6 @@
 #include "report/ReportPage.h"
 
+#include "analysis/ProfileFigures.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "platform/AtomicFileSet.h"
@@ -7,6 +8,7 @@
 #include "profile/ProfileModels.h"
 #include "record/Identification.h"
 #include "report/PageParts.h"
+#include "study/ReferenceGroup.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -18,7 +20,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <numeric>
 
 namespace report {
 
@@ -39,73 +43,183 @@ double ChartHeight(QRect placeInWindow, double width) {
     return width * client.height() / client.width();
 }
 
-// The scores table; returns its height.
-double PaintScoresTable(QPainter& painter, QPointF topLeft, double width,
-                        const record::TMotivationalProfile& scores) {
-    const QFont head = SansFont(9, true);
-    const QFont body = SansFont(9);
-    constexpr double kRow = 13;
-    const double labelWidth = width * 0.16;
-    const double cell = (width - labelWidth) / 6;
+const QString kUndefined = QStringLiteral("—");
+constexpr double kRow = 12;
+constexpr double kBodyFont = 9;
+constexpr double kSmallFont = 8;
+
+// A figure rounded for reading: two decimals, and no sign on a zero.
+QString Figure(double value) {
+    QString text = QString::number(value, 'f', 2);
+    if (text == QStringLiteral("-0.00")) {
+        text = QStringLiteral("0.00");
+    }
+    return text;
+}
+
+// PR as a whole number (halves away from zero), "—" when undefined.
+QString PrText(const analysis::TScoreStanding& standing) {
+    return standing.Pr ? QString::number(std::lround(*standing.Pr)) : kUndefined;
+}
+
+QString StenText(const analysis::TScoreStanding& standing) {
+    return standing.Sten ? QString::number(*standing.Sten) : kUndefined;
+}
+
+// The figures of the two spheres' profiles beside the emotions chart: d, the
+// parts d² splits into, and r. The gaps themselves are the scores table's
+// "р − и". Returns the block's height.
+double PaintFigures(QPainter& painter, QPointF topLeft, double width,
+                    const record::TMotivationalProfile& profile) {
+    const analysis::TProfileFigures figures = analysis::FiguresOf(profile);
+    TPageTable table;
+    table.Header = {QStringLiteral("Показатели профиля"), QStringLiteral("Ож"),
+                    QStringLiteral("Ра")};
+    table.Widths = {2.1, 0.95, 0.95};
+    table.Aligns = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight};
+    const auto addRow = [&](const QString& label,
+                            const std::function<QString(const analysis::TSphereFigures&)>& shown) {
+        table.Rows.push_back({label, shown(figures[0]), shown(figures[1])});
+    };
+    using TFigures = analysis::TSphereFigures;
+    addRow(QStringLiteral("d (расстояние идеал–реал)"),
+           [](const TFigures& f) { return Figure(f.D); });
+    addRow(QStringLiteral("уровень"), [](const TFigures& f) { return Figure(f.Level); });
+    addRow(QStringLiteral("разброс"), [](const TFigures& f) { return Figure(f.Spread); });
+    addRow(QStringLiteral("форма"), [](const TFigures& f) { return Figure(f.Shape); });
+    addRow(QStringLiteral("r"), [](const TFigures& f) { return f.R ? Figure(*f.R) : kUndefined; });
+    double y = topLeft.y();
+    y += PaintTable(painter, table, topLeft.x(), y, width, kRow, kBodyFont);
+    painter.setFont(SansFont(kSmallFont));
+    painter.drawText(QRectF(topLeft.x() + 2, y + 1, width - 2, kRow),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("уровень + разброс + форма = d²"));
+    y += 1 + kRow;
+    return y - topLeft.y();
+}
+
+// The four emotional scores on a row, each with its PR and sten below it when
+// a reference group is chosen. Returns the block's height.
+double PaintEmotionalScores(QPainter& painter, QPointF topLeft, double width,
+                            const TReportPage& content) {
     const double x0 = topLeft.x();
     double y = topLeft.y();
-
-    const auto cellRect = [&](int column, double top) {
-        const double left = column == 0 ? x0 : x0 + labelWidth + (column - 1) * cell;
-        return QRectF(left, top, column == 0 ? labelWidth : cell, kRow);
-    };
-    const auto drawRow = [&](const std::array<QString, 7>& texts, double top) {
-        for (int c = 0; c < 7; ++c) {
-            painter.drawText(cellRect(c, top),
-                             (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                             texts[static_cast<std::size_t>(c)]);
-        }
-    };
-
-    painter.setFont(head);
-    painter.drawText(QRectF(x0 + labelWidth, y, 3 * cell, kRow), Qt::AlignCenter,
-                     QStringLiteral("Общежитейская (Ож)"));
-    painter.drawText(QRectF(x0 + labelWidth + 3 * cell, y, 3 * cell, kRow), Qt::AlignCenter,
-                     QStringLiteral("Рабочая - Учебная (Ра)"));
-    y += kRow;
-    const QString ideal = QStringLiteral("ид.");
-    const QString real = QStringLiteral("реал.");
-    const QString diff = QStringLiteral("р − и");
-    drawRow({QStringLiteral("Шкала"), ideal, real, diff, ideal, real, diff}, y);
-    y += kRow;
-    painter.drawLine(QPointF(x0, y), QPointF(x0 + width, y));
-
-    painter.setFont(body);
-    const auto gi = record::ProfilePart(scores, TProfilePart::GeneralIdeal);
-    const auto gr = record::ProfilePart(scores, TProfilePart::GeneralReal);
-    const auto wi = record::ProfilePart(scores, TProfilePart::WorkIdeal);
-    const auto wr = record::ProfilePart(scores, TProfilePart::WorkReal);
-    for (std::size_t k = 0; k < record::kScaleCount; ++k) {
-        const std::string_view label = record::ScaleLabelsUtf8()[k];
-        drawRow({QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())).trimmed(),
-                 QString::number(gi[k]), QString::number(gr[k]), QString::number(gr[k] - gi[k]),
-                 QString::number(wi[k]), QString::number(wr[k]), QString::number(wr[k] - wi[k])},
-                y);
-        y += kRow;
-    }
-    painter.drawLine(QPointF(x0, y), QPointF(x0 + width, y));
-    y += 4;
-
-    painter.setFont(head);
+    painter.setFont(SansFont(kBodyFont, true));
     painter.drawText(QRectF(x0, y, width, kRow), Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Эмоциональное поведение"));
     y += kRow;
-    painter.setFont(body);
-    const auto emotional = record::ProfilePart(scores, TProfilePart::Emotional);
-    const double emotionCell = width / record::kEmotionalCount;
-    for (std::size_t i = 0; i < emotional.size(); ++i) {
-        painter.drawText(QRectF(x0 + static_cast<double>(i) * emotionCell, y, emotionCell, kRow),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         profile::EmotionLabels()[i] + QStringLiteral(": ") +
-                             QString::number(emotional[i]));
+    const std::size_t first = record::PartOffset(TProfilePart::Emotional);
+    const double cell = width / record::kEmotionalCount;
+    const auto drawRow = [&](const std::function<QString(std::size_t)>& text) {
+        for (std::size_t i = 0; i < record::kEmotionalCount; ++i) {
+            painter.drawText(QRectF(x0 + static_cast<double>(i) * cell, y, cell, kRow),
+                             Qt::AlignLeft | Qt::AlignVCenter, text(first + i));
+        }
+        y += kRow;
+    };
+    painter.setFont(SansFont(kBodyFont));
+    drawRow([&](std::size_t score) {
+        return profile::EmotionLabels()[score - first] + QStringLiteral(": ") +
+               QString::number(content.Profile[score]);
+    });
+    if (content.Standing) {
+        const analysis::TStanding& standing = *content.Standing;
+        painter.setFont(SansFont(kSmallFont));
+        drawRow([&](std::size_t score) { return QStringLiteral("PR ") + PrText(standing[score]); });
+        drawRow(
+            [&](std::size_t score) { return QStringLiteral("стен ") + StenText(standing[score]); });
     }
-    y += kRow;
     return y - topLeft.y();
+}
+
+// The scores table across the page: each scale's ideal, real and
+// real − ideal in both spheres; with a reference group, the PR and sten of
+// each ideal and real score beside it. Returns its height.
+double PaintScoresTable(QPainter& painter, double top, const TReportPage& content) {
+    const bool withStanding = content.Standing.has_value();
+    TPageTable table;
+    const auto addColumn = [&](const QString& head, double share, Qt::Alignment align) {
+        table.Header.append(head);
+        table.Widths.push_back(share);
+        table.Aligns.push_back(align);
+    };
+    constexpr double kStandingShare = 0.8;
+    addColumn(QStringLiteral("Шкала"), withStanding ? 1.3 : 1.6, Qt::AlignLeft);
+    const QString ideal = QStringLiteral("ид.");
+    const QString real = QStringLiteral("реал.");
+    for (int sphere = 0; sphere < 2; ++sphere) {
+        for (const QString& head : {ideal, real}) {
+            addColumn(head, 1, Qt::AlignRight);
+            if (withStanding) {
+                addColumn(QStringLiteral("PR"), kStandingShare, Qt::AlignRight);
+                addColumn(QStringLiteral("стен"), kStandingShare, Qt::AlignRight);
+            }
+        }
+        addColumn(QStringLiteral("р − и"), 1, Qt::AlignRight);
+    }
+    const std::array<std::array<TProfilePart, 2>, 2> parts = {
+        {{TProfilePart::GeneralIdeal, TProfilePart::GeneralReal},
+         {TProfilePart::WorkIdeal, TProfilePart::WorkReal}}};
+    const record::TMotivationalProfile& scores = content.Profile;
+    for (std::size_t k = 0; k < record::kScaleCount; ++k) {
+        const std::string_view label = record::ScaleLabelsUtf8()[k];
+        QStringList row = {
+            QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())).trimmed()};
+        for (const auto& sphere : parts) {
+            for (const TProfilePart part : sphere) {
+                const std::size_t score = record::PartOffset(part) + k;
+                row.append(QString::number(scores[score]));
+                if (withStanding) {
+                    row.append(PrText((*content.Standing)[score]));
+                    row.append(StenText((*content.Standing)[score]));
+                }
+            }
+            row.append(QString::number(scores[record::PartOffset(sphere[1]) + k] -
+                                       scores[record::PartOffset(sphere[0]) + k]));
+        }
+        table.Rows.push_back(row);
+    }
+
+    // The spheres' names above their columns, and a rule between them.
+    const double total = std::accumulate(table.Widths.begin(), table.Widths.end(), 0.0);
+    const double unit = kContentWidth / total;
+    const double sphereWidth = (total - table.Widths.front()) / 2 * unit;
+    const double firstSphere = kMargin + table.Widths.front() * unit;
+    painter.setFont(SansFont(kBodyFont, true));
+    painter.drawText(QRectF(firstSphere, top, sphereWidth, kRow), Qt::AlignCenter,
+                     QStringLiteral("Общежитейская (Ож)"));
+    painter.drawText(QRectF(firstSphere + sphereWidth, top, sphereWidth, kRow), Qt::AlignCenter,
+                     QStringLiteral("Рабочая - Учебная (Ра)"));
+    const double height =
+        PaintTable(painter, table, kMargin, top + kRow, kContentWidth, kRow, kBodyFont);
+    painter.save();
+    painter.setPen(QPen(Qt::gray, 0.5));
+    painter.drawLine(QPointF(firstSphere + sphereWidth, top + 2),
+                     QPointF(firstSphere + sphereWidth, top + kRow + height));
+    painter.restore();
+    return kRow + height;
+}
+
+// Under the scores table, when standing is shown: the reference group's note
+// on one line (a name too long for it elided in its middle) and what PR and
+// sten are. Returns the height taken.
+double PaintReferenceNote(QPainter& painter, double top, const TReportPage& content) {
+    const QFont font = SansFont(kSmallFont);
+    const QFontMetricsF metrics(font);
+    const QString bare = FromUtf8(study::ReferenceNoteRussian({}, content.ReferenceCount));
+    const QString name =
+        metrics.elidedText(Printable(FromUtf8(content.ReferenceName)), Qt::ElideMiddle,
+                           std::max(0.0, kContentWidth - 4 - metrics.horizontalAdvance(bare)));
+    constexpr double kLine = 11;
+    painter.setFont(font);
+    painter.drawText(
+        QRectF(kMargin, top, kContentWidth, kLine), Qt::AlignLeft | Qt::AlignVCenter,
+        FromUtf8(study::ReferenceNoteRussian(name.toStdString(), content.ReferenceCount)));
+    painter.drawText(QRectF(kMargin, top + kLine, kContentWidth, kLine),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("PR — процентильный ранг (середина интервала: ниже + "
+                                    "равные/2); стен = ⌊2z + 6⌋, от 1 до 10"));
+    return 2 * kLine;
 }
 
 QString ExpandTabs(const QString& line) {
@@ -207,7 +321,7 @@ void PaintRecordText(QPainter& painter, const record::TRecordLines& record, doub
         mono.setPixelSize(std::max(4, static_cast<int>(9 * kContentWidth / (advance * longest))));
         advance = advance * mono.pixelSize() / 9;
     }
-    const double lineHeight = mono.pixelSize() * 1.2;
+    const double lineHeight = mono.pixelSize() * 1.15;
     const double room = kFootTop - 4 - top;
     // The size above was chosen by the same measure, so a line that fits it
     // is never wrapped (the small term absorbs rounding at an exact fit).
@@ -304,12 +418,20 @@ void PaintReportPage(QPainter& painter, QRectF page, const TReportPage& content)
     PaintChartInto(painter, og, ogClient, places.General);
     PaintChartInto(painter, pa, paClient, places.Work);
     PaintChartInto(painter, e, eClient, places.Emotions);
-    y = places.Emotions.top();
-    const double emotionHeight = places.Emotions.height();
     painter.setPen(Qt::black);
-    const double tableHeight = PaintScoresTable(painter, QPointF(kMargin + kColumnWidth + kGap, y),
-                                                kColumnWidth, content.Profile);
-    y += std::max(emotionHeight, tableHeight) + kGap;
+
+    // Beside the emotions chart: the spheres' figures and the emotional scores.
+    const QPointF side(kMargin + kColumnWidth + kGap, places.Emotions.top());
+    const double figuresHeight = PaintFigures(painter, side, kColumnWidth, content.Profile) + 8;
+    const double emotionalHeight =
+        PaintEmotionalScores(painter, side + QPointF(0, figuresHeight), kColumnWidth, content);
+    y = std::max(places.Emotions.bottom(), side.y() + figuresHeight + emotionalHeight) + kGap;
+
+    y += PaintScoresTable(painter, y, content);
+    if (content.Standing) {
+        y += 3 + PaintReferenceNote(painter, y + 3, content);
+    }
+    y += kGap;
 
     PaintRecordText(painter, content.Lines, y);
     PaintFoot(painter, content.FileName, content.Printed);

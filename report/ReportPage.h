@@ -1,9 +1,10 @@
 // The report page: one A4 portrait page with the respondent's identification,
-// the three profile charts as vectors, the scores table, the record's text and
-// a foot. One routine lays it out on any QPainter: a printer, a PDF writer or
+// the three profile charts as vectors, the scores table, the figures of the
+// two spheres' profiles, the record's text and a foot. One routine lays it out on any QPainter: a printer, a PDF writer or
 // an image.
 #pragma once
 
+#include "analysis/Standing.h"
 #include "record/Record.h"
 
 #include <QByteArray>
@@ -11,6 +12,10 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <string>
 
 class QPainter;
 
@@ -22,6 +27,12 @@ struct TReportPage {
     record::TMotivationalProfile Profile{}; // its scores
     QString FileName;                       // the record's file, as the foot names it
     QDateTime Printed;                      // the date of printing
+    // Where the scores stand in a local reference group, when one is chosen:
+    // the page then shows PR and sten beside each score, and the group's
+    // note (study::ReferenceNoteRussian).
+    std::optional<analysis::TStanding> Standing;
+    std::string ReferenceName;
+    std::size_t ReferenceCount = 0;
 };
 
 // The page's own size in points: A4 portrait.

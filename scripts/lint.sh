@@ -14,7 +14,7 @@ root=$PWD
 builds=("$@")
 ((${#builds[@]})) || builds=(build)
 jobs=${LINT_JOBS:-2}
-folders=(analysis app bench chart fuzz gif platform profile record report tests tools)
+folders=(analysis app bench chart fuzz gif platform profile record report study tests tools)
 
 for tool in clang-format-14 clang-tidy-14 python3; do
     command -v "$tool" >/dev/null || { echo "lint: $tool is missing (scripts/setup.sh test)" >&2; exit 2; }

@@ -87,6 +87,161 @@ The reports of many records at once, without a window: milman-report.
     </message>
 </context>
 <context>
+    <name>app::TFiguresWindow</name>
+    <message>
+        <source>Figures</source>
+        <translation>Показатели</translation>
+    </message>
+    <message>
+        <source>Reference group note</source>
+        <translation>Примечание о группе сравнения</translation>
+    </message>
+    <message>
+        <source>Files of the reference group not read</source>
+        <translation>Непрочитанные файлы группы сравнения</translation>
+    </message>
+    <message>
+        <source>Figures of the general life sphere</source>
+        <translation>Показатели общежитейской сферы</translation>
+    </message>
+    <message>
+        <source>Figures of the work/study sphere</source>
+        <translation>Показатели рабочей (учебной) сферы</translation>
+    </message>
+    <message>
+        <source>General life</source>
+        <translation>Общежитейская сфера</translation>
+    </message>
+    <message>
+        <source>Work/study</source>
+        <translation>Рабочая (учебная) сфера</translation>
+    </message>
+    <message>
+        <source>The general life sphere: real and ideal profiles</source>
+        <translation>Общежитейская сфера: профили реала и идеала</translation>
+    </message>
+    <message>
+        <source>The work/study sphere: real and ideal profiles</source>
+        <translation>Рабочая (учебная) сфера: профили реала и идеала</translation>
+    </message>
+    <message>
+        <source>%1: real − ideal</source>
+        <translation>%1: реал − идеал</translation>
+    </message>
+    <message>
+        <source>The real score less the ideal score of scale %1</source>
+        <translation>Балл реала минус балл идеала по шкале %1</translation>
+    </message>
+    <message>
+        <source>d</source>
+        <translation>d</translation>
+    </message>
+    <message>
+        <source>Cronbach and Gleser&apos;s distance between the real and the ideal profile: √Σ(real − ideal)²</source>
+        <translation>Расстояние Кронбаха и Глезер между профилями реала и идеала: √Σ(реал − идеал)²</translation>
+    </message>
+    <message>
+        <source>level</source>
+        <translation>уровень</translation>
+    </message>
+    <message>
+        <source>The part of d² due to the means: k (M real − M ideal)², k = 7</source>
+        <translation>Часть d², вызванная средними: k (M реал − M идеал)², k = 7</translation>
+    </message>
+    <message>
+        <source>spread</source>
+        <translation>разброс</translation>
+    </message>
+    <message>
+        <source>The part of d² due to the spreads: k (S real − S ideal)², S with divisor k</source>
+        <translation>Часть d², вызванная разбросами: k (S реал − S идеал)², S с делителем k</translation>
+    </message>
+    <message>
+        <source>shape</source>
+        <translation>форма</translation>
+    </message>
+    <message>
+        <source>The part of d² due to the shapes: 2k S ideal S real (1 − r)</source>
+        <translation>Часть d², вызванная формой: 2k S идеал S реал (1 − r)</translation>
+    </message>
+    <message>
+        <source>r</source>
+        <translation>r</translation>
+    </message>
+    <message>
+        <source>Pearson&apos;s r of the seven ideal and real scores; — when either profile is flat</source>
+        <translation>r Пирсона семи баллов идеала и реала; — если один из профилей плоский</translation>
+    </message>
+    <message>
+        <source>Standing in the reference group</source>
+        <translation>Положение в группе сравнения</translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation>балл</translation>
+    </message>
+    <message>
+        <source>The respondent&apos;s score</source>
+        <translation>Балл респондента</translation>
+    </message>
+    <message>
+        <source>z</source>
+        <translation>z</translation>
+    </message>
+    <message>
+        <source>(value − the group&apos;s mean) / the group&apos;s sd</source>
+        <translation>(балл − среднее группы) / стандартное отклонение группы</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Linear T: 50 + 10 z</source>
+        <translation>Линейный T: 50 + 10 z</translation>
+    </message>
+    <message>
+        <source>PR</source>
+        <translation>PR</translation>
+    </message>
+    <message>
+        <source>Percentile rank: 100 (below + equal / 2) / n</source>
+        <translation>Процентильный ранг: 100 (ниже + равных / 2) / n</translation>
+    </message>
+    <message>
+        <source>sten</source>
+        <translation>стен</translation>
+    </message>
+    <message>
+        <source>min(10, max(1, ⌊2 z + 6⌋))</source>
+        <translation>min(10, max(1, ⌊2 z + 6⌋))</translation>
+    </message>
+    <message>
+        <source>Figures: %1</source>
+        <translation>Показатели: %1</translation>
+    </message>
+    <message>
+        <source>Files of the reference group not read: %1</source>
+        <translation>Непрочитанные файлы группы сравнения: %1</translation>
+    </message>
+    <message>
+        <source>No reference group is chosen</source>
+        <translation>Группа сравнения не выбрана</translation>
+    </message>
+    <message>
+        <source>Reading the reference group %1…</source>
+        <translation>Чтение группы сравнения %1…</translation>
+    </message>
+    <message>
+        <source>local group: %1, n = %2 — not norms</source>
+        <translation>локальная группа: %1, n = %2 — не нормы</translation>
+    </message>
+    <message>
+        <source>, a small group</source>
+        <translation>, малая группа</translation>
+    </message>
+</context>
+<context>
     <name>app::TForm1</name>
     <message>
         <source>Saved into %1</source>
@@ -131,6 +286,42 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>New record…</source>
         <translation>Новая запись…</translation>
+    </message>
+    <message>
+        <source>Figures…</source>
+        <translation>Показатели…</translation>
+    </message>
+    <message>
+        <source>Reference group</source>
+        <translation>Группа сравнения</translation>
+    </message>
+    <message>
+        <source>Folder…</source>
+        <translation>Папка…</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Сбросить</translation>
+    </message>
+    <message>
+        <source>Reference group: the folder of its records</source>
+        <translation>Группа сравнения: папка её записей</translation>
+    </message>
+    <message>
+        <source>Reference group %1 cleared; its records stay in %2</source>
+        <translation>Группа сравнения %1 сброшена; её записи остаются в %2</translation>
+    </message>
+    <message>
+        <source>Reading the reference group %1 from %2…</source>
+        <translation>Чтение группы сравнения %1 из %2…</translation>
+    </message>
+    <message>
+        <source>Reference group %1, n = %2, from %3</source>
+        <translation>Группа сравнения %1, n = %2, из %3</translation>
+    </message>
+    <message>
+        <source>Reference group %1, n = %2, from %3; files not read: %4 (see Figures…)</source>
+        <translation>Группа сравнения %1, n = %2, из %3; не прочитано файлов: %4 (см. «Показатели…»)</translation>
     </message>
 </context>
 <context>
@@ -325,6 +516,18 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>&amp;Analysis</source>
         <translation>&amp;Анализ</translation>
+    </message>
+    <message>
+        <source>&amp;Use as reference group</source>
+        <translation>&amp;Использовать как группу сравнения</translation>
+    </message>
+    <message>
+        <source>The rows shown become the main window&apos;s reference group for Figures… and the page</source>
+        <translation>Показанные строки становятся группой сравнения главного окна для «Показатели…» и страницы отчёта</translation>
+    </message>
+    <message>
+        <source>Reference group %1, n = %2</source>
+        <translation>Группа сравнения %1, n = %2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // The group table as the views see it: a well-behaved item model, and the rows
 // shown after filtering and sorting equal to a plain computation.
+#include "analysis/ProfileFigures.h"
 #include "app/GroupLoader.h"
 #include "app/GroupModel.h"
 #include "tests/support/TestSupport.h"
@@ -29,6 +30,12 @@ analysis::TRespondent Respondent(int i, std::mt19937& random) {
                       "-15 10:00:00";
     }
     r.Profile = toolsupport::RandomProfile(random);
+    // Some flat profiles, whose r is undefined: general life ideal, work/study real.
+    if (i % 7 == 1) {
+        std::fill_n(r.Profile.begin(), 7, 6);
+    } else if (i % 7 == 3) {
+        std::fill_n(r.Profile.begin() + 21, 7, 2);
+    }
     return r;
 }
 
@@ -58,10 +65,21 @@ TEST(GroupTableModel, PassesTheItemModelTesterThroughAppendsAndResets) {
     filter.SetDateRange(QDate(2024, 3, 1), {});
     model.Append({});
     EXPECT_EQ(model.rowCount(), 60);
-    EXPECT_EQ(model.columnCount(), 36);
+    EXPECT_EQ(model.columnCount(), 40);
     EXPECT_EQ(model.data(model.index(3, app::gcFile)).toString(), QStringLiteral("sub/r3.Result"));
     EXPECT_EQ(model.headerData(app::gcFirstScore, Qt::Horizontal).toString(),
               QStringLiteral("Ож ид. П"));
+    EXPECT_EQ(model.headerData(app::gcFirstFigure + 3, Qt::Horizontal).toString(),
+              QStringLiteral("Ра r"));
+    // d of a general life ideal 6 6 6 6 6 6 6 against the real 9 0 4 2 1 13 8;
+    // r of the flat ideal is undefined: empty.
+    analysis::TRespondent flat = records[1];
+    flat.Profile = {6, 6, 6, 6, 6, 6, 6, 9, 0, 4, 2, 1, 13, 8};
+    model.Append({flat});
+    const int last = model.rowCount() - 1;
+    EXPECT_EQ(model.data(model.index(last, app::gcFirstFigure)).toString(),
+              QStringLiteral("11.96"));
+    EXPECT_EQ(model.data(model.index(last, app::gcFirstFigure + 1)).toString(), QString());
     model.Reset("/elsewhere");
     EXPECT_EQ(filter.rowCount(), 0);
 }
@@ -100,6 +118,16 @@ std::vector<int> Expected(const std::vector<analysis::TRespondent>& records, con
     const auto before = [&](int a, int b) {
         const analysis::TRespondent& x = records[static_cast<std::size_t>(a)];
         const analysis::TRespondent& y = records[static_cast<std::size_t>(b)];
+        if (c.Column >= app::gcFirstFigure) {
+            // d and r of each sphere; an undefined r before every defined one.
+            const auto figure = [&c](const analysis::TRespondent& r) -> std::optional<double> {
+                const analysis::TSphereFigures sphere =
+                    analysis::FiguresOf(r.Profile)[(c.Column - app::gcFirstFigure) / 2];
+                return (c.Column - app::gcFirstFigure) % 2 == 0 ? sphere.D : sphere.R;
+            };
+            const std::optional<double> fx = figure(x), fy = figure(y);
+            return fy.has_value() && (!fx.has_value() || *fx < *fy);
+        }
         if (c.Column >= app::gcFirstScore) {
             const auto score = static_cast<std::size_t>(c.Column - app::gcFirstScore);
             return x.Profile[score] < y.Profile[score];
@@ -134,6 +162,9 @@ TEST(GroupFilterModel, ShowsTheRowsAPlainComputationGives) {
          app::gcFirstScore + 31,
          Qt::AscendingOrder},
         {"by code", {}, {}, {}, app::gcCode, Qt::AscendingOrder},
+        {"by gl_d", {}, {}, {}, app::gcFirstFigure, Qt::AscendingOrder},
+        {"by gl_r, descending", {}, {}, {}, app::gcFirstFigure + 1, Qt::DescendingOrder},
+        {"by ws_r", {}, {}, {}, app::gcFirstFigure + 3, Qt::AscendingOrder},
         {"by test date, dates filtered",
          {},
          QDate(2024, 2, 1),
@@ -155,7 +186,7 @@ TEST(GroupFilterModel, ShowsTheRowsAPlainComputationGives) {
 
 // Reading a folder: every record in it and below in name order, each failure
 // as one line naming the file, batches that add up, and a cancel that stops.
-TEST(ReadGroupFolder, DeliversEveryRecordAndEachFailureOnce) {
+TEST(ReadRecordFolder, DeliversEveryRecordAndEachFailureOnce) {
     const testsupport::TTempFolder temporary;
     const fs::path& folder = temporary.Path();
     std::mt19937 random(3);
@@ -172,7 +203,7 @@ TEST(ReadGroupFolder, DeliversEveryRecordAndEachFailureOnce) {
 
     std::vector<app::TLoadBatch> batches;
     const std::atomic<bool> keepGoing{false};
-    app::ReadGroupFolder(folder.string(), keepGoing, std::chrono::milliseconds(0),
+    study::ReadRecordFolder(folder.string(), keepGoing, std::chrono::milliseconds(0),
                          [&](app::TLoadBatch&& b) { batches.push_back(std::move(b)); });
     std::vector<std::string> codes;
     std::vector<app::TLoadFailure> failures;
@@ -193,7 +224,7 @@ TEST(ReadGroupFolder, DeliversEveryRecordAndEachFailureOnce) {
 
     std::atomic<bool> cancel{false};
     std::size_t delivered = 0;
-    app::ReadGroupFolder(folder.string(), cancel, std::chrono::milliseconds(0),
+    study::ReadRecordFolder(folder.string(), cancel, std::chrono::milliseconds(0),
                          [&](app::TLoadBatch&& b) {
                              delivered = b.Done;
                              cancel = true;
@@ -203,7 +234,7 @@ TEST(ReadGroupFolder, DeliversEveryRecordAndEachFailureOnce) {
 
 // A record whose identification line is read in part is in the group, with
 // the parts that were read, and listed once with what was not understood.
-TEST(ReadGroupFolder, ARecordReadInPartIsListedWithWhatWasNotRead) {
+TEST(ReadRecordFolder, ARecordReadInPartIsListedWithWhatWasNotRead) {
     const testsupport::TTempFolder temporary;
     const fs::path& folder = temporary.Path();
     std::mt19937 random(5);
@@ -215,7 +246,7 @@ TEST(ReadGroupFolder, ARecordReadInPartIsListedWithWhatWasNotRead) {
                                                   toolsupport::RandomProfile(random)));
     std::vector<analysis::TRespondent> records;
     std::vector<app::TLoadFailure> listed;
-    app::ReadGroupFolder(folder.string(), std::atomic<bool>{false}, std::chrono::milliseconds(0),
+    study::ReadRecordFolder(folder.string(), std::atomic<bool>{false}, std::chrono::milliseconds(0),
                          [&](app::TLoadBatch&& b) {
                              records.insert(records.end(), b.Records.begin(), b.Records.end());
                              listed.insert(listed.end(), b.Failures.begin(), b.Failures.end());

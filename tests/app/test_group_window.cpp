@@ -492,6 +492,7 @@ TEST_F(GroupWindow, EveryCommandIsInTheMenuBarAndItsShortcutRunsIt) {
         {"actSetA", "", false},
         {"actSetB", "", false},
         {"actGroupView", "", false},
+        {"actUseAsReference", "", false},
         {"actCodesOnly", "", false},
         {"actGroupClose", "Ctrl+W", false},
     };

@@ -143,8 +143,10 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
     }
     EXPECT_EQ(items, (QStringList{"Open", "Save", QStringLiteral("Print…"), QStringLiteral("PDF…"),
                                   "Sample", QStringLiteral("New record…"), QStringLiteral("Group…"),
+                                  QStringLiteral("Figures…"), QStringLiteral("Reference group"),
                                   QStringLiteral("О программе")}));
     EXPECT_EQ(form_.mmGroup->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    EXPECT_EQ(form_.mmFigures->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
     EXPECT_EQ(form_.mmPdf->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     EXPECT_EQ(form_.mmSample->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     // No two commands share a key.

@@ -96,7 +96,7 @@ class Session:
         x, y, w, h = self.geometry
         image = self.screen.shot()
         return sum(is_dark(image.pixel(x + dx, y + dy))
-                   for dy in range(3, 18) for dx in range(440, w - 4))
+                   for dy in range(3, 18) for dx in range(650, w - 4))
 
     def close(self):
         self.screen.close_program(self.program, self.window)

@@ -1,6 +1,8 @@
 // The report page as a PDF file, checked with poppler-utils: one A4 page,
 // fonts embedded, no raster image, the text searchable, and the charts' lines
 // and bars where the page puts them.
+#include "analysis/ProfileFigures.h"
+#include "analysis/Standing.h"
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
@@ -13,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -39,6 +42,28 @@ report::TReportPage SamplePage() {
     page.FileName = QStringLiteral("Data/11111.Milman.Result");
     page.Printed = QDateTime(QDate(2026, 3, 14), QTime(9, 26));
     return page;
+}
+
+// Whether `text` (pdftotext -layout) holds `cells` as one row: the cells in
+// order, separated by white space only, each cell's own spaces as any.
+bool HasRow(const QString& text, const QStringList& cells) {
+    QStringList parts;
+    for (const QString& cell : cells) {
+        parts.append(QRegularExpression::escape(cell.simplified())
+                         .replace(QStringLiteral("\\ "), QStringLiteral("\\s+")));
+    }
+    const QRegularExpression pattern(
+        QStringLiteral("(^|\\s)") + parts.join(QStringLiteral("\\s+")) + QStringLiteral("(\\s|$)"));
+    return text.contains(pattern);
+}
+
+std::string PdfInfo(const std::string& path) {
+    return RunShell("pdfinfo " + testsupport::ShellQuote(path)).Out;
+}
+
+bool IsOnePage(const std::string& info) {
+    return QString::fromStdString(info).contains(
+        QRegularExpression(QStringLiteral("Pages:\\s+1\n")));
 }
 
 class PdfReport : public ::testing::Test {
@@ -92,10 +117,7 @@ TEST_F(PdfReport, TextIsSearchable) {
                                  QString::number(at(14 + k)),
                                  QString::number(at(21 + k)),
                                  QString::number(at(21 + k) - at(14 + k))};
-        const QRegularExpression pattern(QStringLiteral("(^|\\s)") +
-                                         row.join(QStringLiteral("\\s+")) +
-                                         QStringLiteral("(\\s|$)"));
-        EXPECT_TRUE(text.contains(pattern)) << row.join(u' ').toStdString();
+        EXPECT_TRUE(HasRow(text, row)) << row.join(u' ').toStdString();
     }
     EXPECT_TRUE(text.contains(QStringLiteral("Э-А: 10")));
     EXPECT_TRUE(text.contains(QStringLiteral("Ф-C: 8")));
@@ -285,7 +307,7 @@ QString WithoutSpaces(QString text) {
     return text.remove(u' ');
 }
 
-class PdfReportLongText : public ::testing::Test {
+class PdfReportPages : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HavePoppler()) {
@@ -293,6 +315,8 @@ protected:
         }
     }
 };
+
+class PdfReportLongText : public PdfReportPages {};
 
 // The heading above the charts shows the code and the test date whole,
 // whatever the length of the name or of the code.
@@ -379,6 +403,190 @@ TEST_F(PdfReportLongText, FootKeepsTheDateAndStaysOnItsLine) {
             TextBetween(words, report::page::kFootTop - 20, report::page::kFootTop).contains(u'/'))
             << label;
         ExpectWordsApartAndOnThePage(words, label);
+    }
+}
+
+// The page written to a file and read back: its text as laid out, its words
+// with their boxes, and what pdfinfo says of it.
+struct TReadBack {
+    QString Text;
+    std::vector<TWord> Words;
+    std::string Info;
+};
+
+TReadBack ReadBack(const report::TReportPage& page) {
+    const testsupport::TTempFolder folder;
+    const std::string path = (folder.Path() / "page.pdf").string();
+    report::WritePdfReport(path, page);
+    return {QString::fromUtf8(
+                RunShell("pdftotext -layout " + testsupport::ShellQuote(path) + " -").Out),
+            PdfWords(path), PdfInfo(path)};
+}
+
+// What every page must keep however full it is: one sheet, no word over
+// another or off the page, and the record's text whole above the foot, in a
+// font still legible.
+void ExpectPageWhole(const TReadBack& page, const std::string& label) {
+    EXPECT_TRUE(IsOnePage(page.Info)) << label << ":\n" << page.Info;
+    ExpectWordsApartAndOnThePage(page.Words, label);
+    const double top = report::ChartPlacesOnPage().Emotions.bottom();
+    const QString below = TextBetween(page.Words, top, report::page::kFootTop - 2);
+    EXPECT_TRUE(below.contains(QStringLiteral("Результатыответовнавопросы"))) << label;
+    EXPECT_TRUE(below.endsWith(QStringLiteral("10488"))) << label << ": " << below.toStdString();
+    const auto last = std::find_if(page.Words.rbegin(), page.Words.rend(), [](const TWord& w) {
+        return w.Box.bottom() < report::page::kFootTop - 2;
+    });
+    ASSERT_NE(last, page.Words.rend()) << label;
+    EXPECT_GE(last->Box.height(), 7.0) << label;
+}
+
+// Beside the emotions chart, each sphere's d, level, spread, shape and r;
+// an r that is undefined (a flat profile) is "—". Without a reference group
+// the page shows no standing.
+TEST_F(PdfReportPages, ShowsTheFiguresOfBothSpheres) {
+    report::TReportPage flat = SamplePage();
+    std::fill_n(flat.Profile.begin(), record::kScaleCount, 5); // general life, ideal
+    struct TCase {
+        std::string Label;
+        report::TReportPage Page;
+        std::vector<QStringList> Rows; // general life, then work/study
+    };
+    // By hand: d = √Σgap², level = 7 · mean(gap)²; level + spread + shape = d².
+    const TCase cases[] = {
+        {"sample",
+         SamplePage(),
+         {{"d (расстояние идеал–реал)", "8.19", "10.82"},
+          {"уровень", "1.29", "7.00"},
+          {"разброс", "0.33", "0.19"},
+          {"форма", "65.38", "109.81"},
+          {"r", "-0.49", "-0.18"}}},
+        {"flat ideal",
+         flat,
+         {{"d (расстояние идеал–реал)", "6.32", "10.82"},
+          {"уровень", "20.57", "7.00"},
+          {"разброс", "19.43", "0.19"},
+          {"форма", "0.00", "109.81"},
+          {"r", "—", "-0.18"}}},
+    };
+    for (const TCase& c : cases) {
+        const TReadBack page = ReadBack(c.Page);
+        for (const QStringList& row : c.Rows) {
+            EXPECT_TRUE(HasRow(page.Text, row))
+                << c.Label << ": " << row.join(u' ').toStdString() << "\n"
+                << page.Text.toStdString();
+        }
+        EXPECT_TRUE(page.Text.contains(QStringLiteral("уровень + разброс + форма = d²")));
+        for (const char* absent : {"PR", "стен", "локальная группа", "нормы"}) {
+            EXPECT_FALSE(page.Text.contains(QString::fromUtf8(absent)))
+                << c.Label << ": " << absent;
+        }
+        ExpectPageWhole(page, c.Label);
+    }
+}
+
+// The sample page read against a reference group whose members are the
+// sample's scores shifted by `offsets[member][part]`.
+report::TReportPage PageWithGroup(const std::vector<std::array<int, 5>>& offsets,
+                                  const std::string& name) {
+    report::TReportPage page = SamplePage();
+    std::vector<record::TMotivationalProfile> members;
+    for (const auto& shift : offsets) {
+        record::TMotivationalProfile member = page.Profile;
+        for (std::size_t i = 0; i < member.size(); ++i) {
+            member[i] += shift[i / record::kScaleCount];
+        }
+        members.push_back(member);
+    }
+    const analysis::TReferenceValues values(members);
+    page.Standing = values.StandingOf(page.Profile);
+    page.ReferenceName = name;
+    page.ReferenceCount = values.Count();
+    return page;
+}
+
+// The scores table's row of the sample's scale `k` with the PR and sten
+// of each part (general ideal, general real, work ideal, work real) beside
+// its score.
+QStringList StandingRow(std::size_t k, const std::array<QString, 5>& pr,
+                        const std::array<QString, 5>& sten) {
+    const auto& p = testsupport::kSampleProfile;
+    const auto score = [&](std::size_t part) { return p[part * record::kScaleCount + k]; };
+    QStringList row = {QString::fromUtf8(record::ScaleLabelsUtf8()[k].data()).trimmed()};
+    for (const std::size_t ideal : {0U, 2U}) {
+        for (const std::size_t part : {ideal, ideal + 1}) {
+            row << QString::number(score(part)) << pr[part] << sten[part];
+        }
+        row << QString::number(score(ideal + 1) - score(ideal));
+    }
+    return row;
+}
+
+// With a reference group: PR and sten beside each of the 32 scores ("—" where
+// undefined), the group's note and what PR and sten are; the page still one
+// sheet with nothing drawn over anything.
+TEST_F(PdfReportPages, ShowsTheStandingInAReferenceGroup) {
+    // Per part (general ideal, general real, work ideal, work real,
+    // emotional), four members around the sample's value v:
+    //   v−1, v, v+1, v+2  → PR 100 · 1.5 / 4 = 38 (37.5), z = −0.39, sten 5
+    //   v−2, v−1, v+1, v+2 → PR 50, z = 0, sten 6
+    //   v+1 … v+4          → PR 0, z = −1.94, sten 2
+    //   v−3 … v            → PR 88 (87.5), z = 1.16, sten 8
+    //   v, v, v, v         → PR 50, sd = 0: sten undefined
+    const std::vector<std::array<int, 5>> four = {
+        {-1, -2, 1, -3, 0}, {0, -1, 2, -2, 0}, {1, 1, 3, -1, 0}, {2, 2, 4, 0, 0}};
+    const std::vector<std::array<int, 5>> fifty(50, std::array<int, 5>{});
+    const std::string longName = "Выборка " + std::string(60, 'x') + " " + std::string(240, 'y');
+    struct TCase {
+        std::string Label;
+        report::TReportPage Page;
+        std::array<QString, 5> Pr, Sten; // per part, as above
+        QString Note;                    // the whole note, or its end when elided
+    };
+    const TCase cases[] = {
+        {"four members",
+         PageWithGroup(four, "Группа Б-2025"),
+         {"38", "50", "0", "88", "50"},
+         {"5", "6", "2", "8", "—"},
+         "локальная группа: Группа Б-2025, n = 4 — не нормы, малая группа"},
+        {"fifty members",
+         PageWithGroup(fifty, "Весь поток"),
+         {"50", "50", "50", "50", "50"},
+         {"—", "—", "—", "—", "—"},
+         "локальная группа: Весь поток, n = 50 — не нормы"},
+        {"long name",
+         PageWithGroup(four, longName),
+         {"38", "50", "0", "88", "50"},
+         {"5", "6", "2", "8", "—"},
+         ", n = 4 — не нормы, малая группа"},
+    };
+    for (const TCase& c : cases) {
+        const TReadBack page = ReadBack(c.Page);
+        for (std::size_t k = 0; k < record::kScaleCount; ++k) {
+            const QStringList row = StandingRow(k, c.Pr, c.Sten);
+            EXPECT_TRUE(HasRow(page.Text, row))
+                << c.Label << ": " << row.join(u' ').toStdString() << "\n"
+                << page.Text.toStdString();
+        }
+        EXPECT_TRUE(HasRow(page.Text, {"Э-А: 10", "Э-C: 4", "Ф-А: 8", "Ф-C: 8"})) << c.Label;
+        const QString pr = QStringLiteral("PR ") + c.Pr[4];
+        const QString sten = QStringLiteral("стен ") + c.Sten[4];
+        EXPECT_TRUE(HasRow(page.Text, {pr, pr, pr, pr})) << c.Label;
+        EXPECT_TRUE(HasRow(page.Text, {sten, sten, sten, sten})) << c.Label;
+
+        // The note on one line of its own, whole or with the name elided.
+        const QStringList lines = page.Text.split(u'\n');
+        const auto note = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.trimmed().startsWith(QStringLiteral("локальная группа: "));
+        });
+        ASSERT_NE(note, lines.end()) << c.Label;
+        EXPECT_TRUE(note->trimmed().endsWith(c.Note)) << c.Label << ": " << note->toStdString();
+        EXPECT_EQ(note->contains(QStringLiteral("малая группа")), c.Page.ReferenceCount < 50)
+            << c.Label;
+        EXPECT_TRUE(page.Text.simplified().contains(
+            QStringLiteral("PR — процентильный ранг (середина интервала: ниже + равные/2); "
+                           "стен = ⌊2z + 6⌋, от 1 до 10")))
+            << c.Label;
+        ExpectPageWhole(page, c.Label);
     }
 }
 

@@ -31,6 +31,8 @@ TEST(Arguments, OptionsInAnyOrderAndBothSpellings) {
     EXPECT_FALSE(defaults.Formats.Xlsx);
     EXPECT_FALSE(defaults.Formats.Sav);
     EXPECT_FALSE(defaults.CodesOnly);
+    EXPECT_EQ(defaults.Reference, "");
+    EXPECT_EQ(Parse({"a", "--reference", "Staff/"}).Reference, "Staff/");
 
     for (const auto& words : std::vector<std::vector<std::string>>{
              {"-o", "out", "-j", "3", "--quiet", "a", "b"},
@@ -137,6 +139,7 @@ TEST(Arguments, UsageErrors) {
         {{"--records-from=t.csv", "-o", "d", "--codes-only"}, "--codes-only is about reports"},
         {{"--records-from=t.csv", "-o", "d", "--labels=A,B"}, "--labels is about reports"},
         {{"--records-from=", "-o", "d"}, "the table name of --records-from is empty"},
+        {{"--reference=", "a"}, "the reference folder name is empty"},
         {{"--records-from=a.csv", "--records-from=b.csv", "-o", "d"},
          "--records-from names one table, not 'a.csv' and 'b.csv'"},
         {{"-o", "d", "--records-from"}, "option '--records-from' requires an argument"},

@@ -260,7 +260,8 @@ TEST_F(Tool, OutputIsTheSameWhateverTheNumberOfJobs) {
         const TRun run = RunTool(folder, {"-j", jobs, "-o", out, "in"});
         EXPECT_EQ(run.Status, 1) << run.Err;
         const auto files = FolderFiles(folder / out);
-        EXPECT_EQ(files.size(), 8 * 4 + 2 + 3u);
+        // Four per record, the scores, summary and figures tables, three group charts.
+        EXPECT_EQ(files.size(), 8 * 4 + 3 + 3u);
         if (first.empty()) {
             first = files;
             firstErr = run.Err;

@@ -21,6 +21,7 @@ enum : int {
     kFormat,
     kCodesOnly,
     kRecordsFrom,
+    kReference,
     kHelp,
     kVersion,
 };
@@ -38,6 +39,7 @@ const option kLongOptions[] = {
     {"format", required_argument, nullptr, kFormat},
     {"codes-only", no_argument, nullptr, kCodesOnly},
     {"records-from", required_argument, nullptr, kRecordsFrom},
+    {"reference", required_argument, nullptr, kReference},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -182,6 +184,11 @@ void CheckRecordsFrom(const TArguments& arguments, const TGiven& given) {
 // The inputs the mode needs, and --labels only where there are groups or
 // sessions to name.
 void CheckInputs(const TArguments& arguments, const TGiven& given) {
+    // Standing is read per record: only a run that reports records has any.
+    if (!arguments.Reference.empty() && arguments.Mode != TMode::Reports) {
+        throw EUsageError("--reference and " + ModeOption(arguments.Mode) +
+                          " cannot be given together");
+    }
     if (arguments.Mode == TMode::RecordsFrom) {
         CheckRecordsFrom(arguments, given);
         return;
@@ -196,6 +203,27 @@ void CheckInputs(const TArguments& arguments, const TGiven& given) {
     if (!arguments.Labels.empty() && arguments.Mode == TMode::Reports) {
         throw EUsageError("--labels names the groups of --compare or the sessions of --retest");
     }
+}
+
+// Throws the usage error of an option getopt did not take: `c` is ':' for a
+// missing argument, else '?'.
+[[noreturn]] void RefuseOption(int c, char** argv) {
+    if (c == ':') {
+        // glibc sets optopt for a long option too; the word itself tells them apart.
+        if (std::string_view(argv[optind - 1]).substr(0, 2) == "--") {
+            throw EUsageError(std::string("option '") + argv[optind - 1] +
+                              "' requires an argument");
+        }
+        throw EUsageError(std::string("option requires an argument -- '") +
+                          static_cast<char>(optopt) + "'");
+    }
+    if (const option* o = LongOptionGivenAnArgument(optopt)) {
+        throw EUsageError(std::string("option '--") + o->name + "' doesn't allow an argument");
+    }
+    if (optopt > 0 && optopt < 256) {
+        throw EUsageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+    }
+    throw EUsageError(std::string("unrecognized option '") + argv[optind - 1] + "'");
 }
 
 } // namespace
@@ -247,30 +275,20 @@ TArguments ParseArguments(int argc, char** argv) {
         case kRecordsFrom:
             SetRecordsFrom(arguments, optarg);
             break;
+        case kReference:
+            if (*optarg == '\0') {
+                throw EUsageError("the reference folder name is empty");
+            }
+            arguments.Reference = optarg;
+            break;
         case kHelp:
             arguments.Help = true;
             return arguments;
         case kVersion:
             arguments.Version = true;
             return arguments;
-        case ':':
-            // glibc sets optopt for a long option too; the word itself tells them apart.
-            if (std::string_view(argv[optind - 1]).substr(0, 2) == "--") {
-                throw EUsageError(std::string("option '") + argv[optind - 1] +
-                                  "' requires an argument");
-            }
-            throw EUsageError(std::string("option requires an argument -- '") +
-                              static_cast<char>(optopt) + "'");
         default:
-            if (const option* o = LongOptionGivenAnArgument(optopt)) {
-                throw EUsageError(std::string("option '--") + o->name +
-                                  "' doesn't allow an argument");
-            }
-            if (optopt > 0 && optopt < 256) {
-                throw EUsageError(std::string("invalid option -- '") + static_cast<char>(optopt) +
-                                  "'");
-            }
-            throw EUsageError(std::string("unrecognized option '") + argv[optind - 1] + "'");
+            RefuseOption(c, argv);
         }
     }
     for (int i = optind; i < argc; ++i) {
@@ -289,13 +307,60 @@ int AvailableCores() {
     return 1;
 }
 
+namespace {
+
+// What a plain run writes, the definitions of its figures, the exit status
+// and examples: the second half of --help.
+std::string OutputHelpText() {
+    return "DIR receives, per record, BASE.An.rtf, BASE.Ож.gif, BASE.Pa.gif and BASE.ЭП.gif\n"
+           "(BASE is the file name without .Result); then scores.csv (one row per record\n"
+           "reported, in input order), summary.csv (n, mean, sd, min, median and max of\n"
+           "each score), figures.csv and, with --reference, standing.csv (below), and\n"
+           "group.Ож.gif, group.Pa.gif and group.ЭП.gif (the group's mean scores).\n"
+           "\n"
+           "figures.csv has one row per record: file, code, name, tested, then for each\n"
+           "sphere (gl_ general life, ws_ work or study) the figures of its ideal (x) and\n"
+           "real (y) profiles over the seven scales: gap_P ... gap_OD = y - x; d, the\n"
+           "distance of Cronbach and Gleser (1953), sqrt(sum of gap^2); its parts, which\n"
+           "add up to d^2 (k = 7, means M and sds S with divisor k): level = k(My - Mx)^2,\n"
+           "spread = k(Sy - Sx)^2, shape = 2k Sx Sy (1 - r); and r, Pearson's correlation\n"
+           "of x and y (empty when either profile is flat; shape is then 0).\n"
+           "\n"
+           "standing.csv (with --reference) has one row per record and score: file, code,\n"
+           "name, tested, score (its column in scores.csv), value v, then against the\n"
+           "group, the record's own file left out of it (below and equal count the group's\n"
+           "values smaller than v and the same as v): ref_n, ref_mean, ref_sd (divisor\n"
+           "n - 1); z = (v - ref_mean) / ref_sd; t = 50 + 10z (linear T); pr = 100 (below +\n"
+           "equal/2) / n (percentile rank, mid-point definition); normal_t = 50 + 10\n"
+           "invPhi((below + equal/2 + 0.5) / (n + 1)) (normalised T); sten = min(10,\n"
+           "max(1, floor(2z + 6))); ch_below = 100 F((v - ref_mean) / (ref_sd sqrt((n + 1)\n"
+           "/ n))), F Student's t with n - 1 degrees of freedom: the estimated percentage\n"
+           "of the population below v (Crawford and Howell 1998). z, t, sten and ch_below\n"
+           "need n >= 2 and ref_sd > 0; an undefined figure is an empty cell, and standard\n"
+           "error says once which and why. The group is local, the records you chose: its\n"
+           "figures describe where a record stands in it; they are not norms.\n"
+           "\n"
+           "Exit status: 0 when every record was reported (or written), 1 when any was\n"
+           "left out or none was found, 2 for a usage error.\n"
+           "\n"
+           "Examples: milman-report -o Reports Data/\n"
+           "          milman-report --compare --pdf --labels=Teachers,Managers -o Study A/ B/\n"
+           "          milman-report --retest --format=csv,xlsx,sav -o Retest May/ June/\n"
+           "          milman-report --reference=Staff/ --pdf -o Reports New/\n"
+           "          milman-report --records-from=paper.csv -o Data/\n";
+}
+
+} // namespace
+
 std::string HelpText() {
     return "Usage: milman-report [OPTION]... INPUT...\n"
            "  or:  milman-report --compare [OPTION]... GROUP_A GROUP_B\n"
            "  or:  milman-report --retest [OPTION]... SESSION_1 SESSION_2\n"
            "  or:  milman-report --records-from=TABLE -o DIR\n"
            "Write the report of every results record named, as the program's Save does,\n"
-           "with a table of all scores, its summary and the profile of the group.\n"
+           "with a table of all scores, its summary, the figures of each record's\n"
+           "profile and the profile of the group; with --reference, also each record's\n"
+           "standing in a local reference group.\n"
            "With --compare or --retest, write only the tables and pages that compare two\n"
            "groups, or two sessions of the same respondents paired by their code.\n"
            "With --records-from, write a results record for each row of a table of\n"
@@ -320,10 +385,16 @@ std::string HelpText() {
            "                     the pairs; retest.pdf with --pdf\n"
            "      --labels=A,B   name the two groups or sessions (default: the inputs'\n"
            "                     folder names)\n"
-           "      --format=LIST  write the scores table (and the compare or retest table)\n"
-           "                     as LIST, comma-separated: csv (default), xlsx, sav\n"
+           "      --format=LIST  write the scores, figures and standing tables (and the\n"
+           "                     compare or retest table) as LIST, comma-separated: csv\n"
+           "                     (default), xlsx, sav\n"
            "      --codes-only   leave names, identification lines and file paths out of\n"
            "                     every table and study page; the code stays\n"
+           "      --reference=DIR\n"
+           "                     read each record against the records of DIR and below,\n"
+           "                     a local group named by DIR's name: standing.csv, and\n"
+           "                     with --pdf each page, show where its scores stand (not\n"
+           "                     with --compare, --retest or --records-from)\n"
            "      --records-from=TABLE\n"
            "                     write CODE.Result into DIR for each row of TABLE, a CSV\n"
            "                     file (UTF-8, comma or semicolon) with the columns code,\n"
@@ -334,20 +405,8 @@ std::string HelpText() {
            "                     record of the code in DIR already writes nothing\n"
            "      --help         display this help and exit\n"
            "      --version      output version information and exit\n"
-           "\n"
-           "DIR receives, per record, BASE.An.rtf, BASE.Ож.gif, BASE.Pa.gif and BASE.ЭП.gif\n"
-           "(BASE is the file name without .Result); then scores.csv (one row per record\n"
-           "reported, in input order), summary.csv (n, mean, sd, min, median and max of\n"
-           "each score) and group.Ож.gif, group.Pa.gif and group.ЭП.gif (the group's mean\n"
-           "scores).\n"
-           "\n"
-           "Exit status: 0 when every record was reported (or written), 1 when any was\n"
-           "left out or none was found, 2 for a usage error.\n"
-           "\n"
-           "Examples: milman-report -o Reports Data/\n"
-           "          milman-report --compare --pdf --labels=Teachers,Managers -o Study A/ B/\n"
-           "          milman-report --retest --format=csv,xlsx,sav -o Retest May/ June/\n"
-           "          milman-report --records-from=paper.csv -o Data/\n";
+           "\n" +
+           OutputHelpText();
 }
 
 std::string VersionText() {

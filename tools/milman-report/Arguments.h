@@ -37,6 +37,7 @@ struct TArguments {
     bool Version = false;
     std::vector<std::string> Inputs;
     std::string RecordsFrom; // --records-from: the table the records are made from
+    std::string Reference;   // --reference: the folder of a local reference group
 };
 
 // Parses argv. --help and --version end the parse: nothing else is checked.
@@ -44,7 +45,7 @@ struct TArguments {
 // (two equal --labels among them), no INPUT, or other than two INPUTs for
 // --compare and --retest; and for --records-from with an INPUT, without -o,
 // or with an option about reports or tables (--pdf, --format, --codes-only,
-// --labels).
+// --labels); and for --reference with --compare, --retest or --records-from.
 TArguments ParseArguments(int argc, char** argv);
 
 // The number of cores this process may run on (at least 1).

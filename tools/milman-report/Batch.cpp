@@ -1,5 +1,6 @@
 #include "tools/milman-report/Batch.h"
 
+#include "analysis/ScoreNames.h"
 #include "analysis/Tables.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/TextEncoding.h"
@@ -8,6 +9,8 @@
 #include "report/ReportPage.h"
 #include "report/Save.h"
 #include "report/StudyPages.h"
+#include "study/ReadRecords.h"
+#include "study/ReferenceGroup.h"
 #include "tools/milman-report/ChartPictures.h"
 #include "tools/milman-report/Console.h"
 #include "tools/milman-report/Inputs.h"
@@ -18,15 +21,97 @@
 
 #include <QDateTime>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
 namespace batch {
 namespace {
+
+// The stems of the tables of each record's profile figures and of its
+// standing in the reference group.
+constexpr std::string_view kFiguresStem = "figures";
+constexpr std::string_view kStandingStem = "standing";
+
+// Why figures of a score's standing are undefined, with the figures each
+// reason leaves empty (analysis::TScoreStanding): told once a run, naming the
+// scores, rather than once per record.
+struct TUndefinedReason {
+    const char* Figures;
+    const char* Reason;
+};
+constexpr std::array<TUndefinedReason, 3> kUndefinedReasons = {{
+    {"ref_mean, ref_sd, z, t, pr, normal_t, sten and ch_below",
+     "no record in the reference group besides the respondent's own"},
+    {"ref_sd, z, t, sten and ch_below", "fewer than 2 records in the reference group"},
+    {"z, t, sten and ch_below", "no spread in the reference group"},
+}};
+
+// Per reason, the scores it applies to: bit i for score i.
+using TUndefinedScores = std::array<std::uint32_t, kUndefinedReasons.size()>;
+static_assert(record::kProfileSize <= 32, "a score a bit");
+
+void AddUndefined(const analysis::TStanding& standing, TUndefinedScores& undefined) {
+    for (std::size_t i = 0; i < standing.size(); ++i) {
+        const analysis::TScoreStanding& s = standing[i];
+        const std::uint32_t bit = std::uint32_t{1} << i;
+        if (s.RefN == 0) {
+            undefined[0] |= bit;
+        } else if (s.RefN == 1) {
+            undefined[1] |= bit;
+        } else if (!s.Z) {
+            undefined[2] |= bit;
+        }
+    }
+}
+
+// "standing: z, t, sten and ch_below left empty for Ea, Fs: no spread in the
+// reference group", one line per reason that applies.
+void ReportUndefined(TConsole& console, const TUndefinedScores& undefined) {
+    for (std::size_t r = 0; r < undefined.size(); ++r) {
+        std::string names;
+        for (std::size_t i = 0; i < record::kProfileSize; ++i) {
+            if ((undefined[r] >> i & 1U) != 0) {
+                names += (names.empty() ? "" : ", ") + analysis::ScoreColumnNames()[i];
+            }
+        }
+        if (!names.empty()) {
+            console.Message(std::string("standing: ") + kUndefinedReasons[r].Figures +
+                            " left empty for " + names + ": " + kUndefinedReasons[r].Reason);
+        }
+    }
+}
+
+// The reference group of --reference, read once before the run: each file
+// of it not read is named, then the note on the group. Fails when the folder
+// holds no record that can be read.
+std::optional<study::TReferenceGroup> ReadReference(const std::string& folder,
+                                                    std::FILE* messages) {
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    const study::TReadBatch read = study::ReadRecordFolder(folder);
+    for (const study::TReadFailure& failure : read.Failures) {
+        // A failure to list the folder names its path in the message.
+        WriteMessage(messages, "reference group: " + (failure.File == folder
+                                                          ? failure.Message
+                                                          : failure.File + ": " + failure.Message));
+    }
+    if (read.Records.empty()) {
+        throw platform::Exception("--reference " + folder +
+                                  ": no results records (*.Result) read; nothing written");
+    }
+    study::TReferenceGroup group(DefaultLabel(folder), read.Records);
+    WriteMessage(messages,
+                 "standing against " + study::ReferenceNote(group.Name(), group.Count()));
+    return group;
+}
 
 // A record's end: its files written but not yet in place (Error empty), or
 // left out.
@@ -36,13 +121,19 @@ struct TOutcome {
     std::string Unread; // what of the identification line was not read, naming the file
     std::unique_ptr<platform::TAtomicFileSet> Files;
     analysis::TRespondent Respondent;
+    // With a reference group: the member that is this record's own file, and
+    // why figures of its standing are undefined.
+    std::optional<std::size_t> Member;
+    TUndefinedScores Undefined{};
 };
 
 // Reads and draws one record and writes its files beside their targets, on
 // whichever thread runs it; the caller commits them. A record whose texts the
 // scores table's formats cannot hold is left out before anything is written.
+// With a reference group, the record's standing in it goes onto its page.
 TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& input,
-                TChartPicturesPool& drawers, const TBatchSettings& settings) {
+                TChartPicturesPool& drawers, const TBatchSettings& settings,
+                const study::TReferenceGroup* reference) {
     TOutcome outcome;
     try {
         const record::TLoadedRecord record = record::LoadRecordFile(input.Path);
@@ -55,6 +146,12 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
             !why.empty()) {
             outcome.Error = input.Path + ": " + why;
             return outcome;
+        }
+        std::optional<analysis::TStanding> standing;
+        if (reference != nullptr) {
+            outcome.Member = reference->MemberOf(input.Path);
+            standing = reference->StandingOf(record.Profile, outcome.Member);
+            AddUndefined(*standing, outcome.Undefined);
         }
         TReportPictures pictures = drawers.Borrow()->Draw(record.Profile, identification);
 
@@ -69,6 +166,11 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
             page.Profile = record.Profile;
             page.FileName = QString::fromStdString(input.Path);
             page.Printed = QDateTime::currentDateTime();
+            if (reference != nullptr) {
+                page.Standing = standing;
+                page.ReferenceName = reference->Name();
+                page.ReferenceCount = reference->Count();
+            }
             AddPdf(*files, outputFolder.Pdf(input.OutputStem), report::RenderPdfReport(page));
         }
         outcome.Files = std::move(files);
@@ -119,18 +221,38 @@ void PrepareWorkerMemory() {
     }
 }
 
-// The two tables and the group profile, as one unit. A worker draws the
-// group's charts: its fonts are loaded already, this thread's are not.
+// What the tables need of the records reported, in input order: a few hundred
+// bytes a record. Their standing is worked out again as its table is written,
+// rather than held: 32 figures of ten numbers each a record.
+struct TReported {
+    std::vector<analysis::TRespondent> Respondents;
+    // With a reference group: each record's own member of it, if any.
+    std::vector<std::optional<std::size_t>> Members;
+    analysis::TScoreStatistics Statistics;
+};
+
+// The tables and the group profile, as one unit. A worker draws the group's
+// charts: its fonts are loaded already, this thread's are not.
 void WriteGroupUnit(const TBatchSettings& settings, const report::TOutputFolder& outputFolder,
-                    const std::vector<analysis::TRespondent>& respondents,
-                    const analysis::TScoreStatistics& statistics, TWorkPool& pool,
-                    TChartPicturesPool& drawers) {
+                    const TReported& reported, const study::TReferenceGroup* reference,
+                    TWorkPool& pool, TChartPicturesPool& drawers) {
     platform::TAtomicFileSet files;
-    const analysis::TTable scores =
-        analysis::ScoresTable(respondents, analysis::TTableOptions{settings.CodesOnly});
+    const analysis::TScoreStatistics& statistics = reported.Statistics;
+    const analysis::TTableOptions options{settings.CodesOnly};
+    const analysis::TTable scores = analysis::ScoresTable(reported.Respondents, options);
     const analysis::TTable summary = analysis::SummaryTable(statistics);
     AddTableFiles(files, outputFolder, report::kScoresStem, scores, settings.Formats, {&summary});
     AddCsv(files, outputFolder.File(report::kSummaryStem, "csv"), summary);
+    AddTableFiles(files, outputFolder, kFiguresStem,
+                  analysis::FiguresTable(reported.Respondents, options), settings.Formats);
+    if (reference != nullptr) {
+        const auto standingOf = [&reported, reference](std::size_t i) {
+            return reference->StandingOf(reported.Respondents[i].Profile, reported.Members[i]);
+        };
+        AddTableFiles(files, outputFolder, kStandingStem,
+                      analysis::StandingTable(reported.Respondents, standingOf, options),
+                      settings.Formats);
+    }
     pool.Submit([&] {
             const TChartPicturesPool::TLease drawer = drawers.Borrow();
             const QString foot = profile::GroupFootLine(statistics.Count());
@@ -152,6 +274,9 @@ void WriteGroupUnit(const TBatchSettings& settings, const report::TOutputFolder&
 int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     const report::TOutputFolder outputFolder(settings.OutputFolder);
     outputFolder.Make();
+    const std::optional<study::TReferenceGroup> referenceGroup =
+        ReadReference(settings.Reference, messages);
+    const study::TReferenceGroup* reference = referenceGroup ? &*referenceGroup : nullptr;
 
     const TInputList inputs = EnumerateInputs(settings.Inputs);
     const std::vector<TInputRecord>& records = inputs.Records;
@@ -165,11 +290,12 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     std::size_t leftOut = inputs.Refused.size();
 
     TChartPicturesPool drawers;
-    // What the tables need of each record reported, in input order: a few
-    // hundred bytes a record.
-    std::vector<analysis::TRespondent> respondents;
-    respondents.reserve(records.size());
-    analysis::TScoreStatistics statistics;
+    TReported reported;
+    reported.Respondents.reserve(records.size());
+    if (reference != nullptr) {
+        reported.Members.reserve(records.size());
+    }
+    TUndefinedScores undefined{};
 
     // Each record is read, drawn and written beside its targets by one task
     // of the pool, which keeps the cores busy with drawing and encoding. This
@@ -187,8 +313,8 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     const auto fillWindow = [&] {
         for (; submitted < records.size() && running.size() < window; ++submitted) {
             const TInputRecord& input = records[submitted];
-            running.push_back(pool.Submit([&outputFolder, &input, &drawers, &settings] {
-                return Report(outputFolder, input, drawers, settings);
+            running.push_back(pool.Submit([&outputFolder, &input, &drawers, &settings, reference] {
+                return Report(outputFolder, input, drawers, settings, reference);
             }));
         }
     };
@@ -234,8 +360,14 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
                 if (!outcome.Unread.empty()) {
                     console.Message(outcome.Unread);
                 }
-                statistics.Add(outcome.Respondent.Profile);
-                respondents.push_back(std::move(outcome.Respondent));
+                reported.Statistics.Add(outcome.Respondent.Profile);
+                reported.Respondents.push_back(std::move(outcome.Respondent));
+                if (reference != nullptr) {
+                    reported.Members.push_back(outcome.Member);
+                }
+                for (std::size_t r = 0; r < undefined.size(); ++r) {
+                    undefined[r] |= outcome.Undefined[r];
+                }
             } else {
                 console.Message(outcome.Error);
                 ++leftOut;
@@ -248,14 +380,16 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         finished.clear();
     }
     console.Finish(done);
+    ReportUndefined(console, undefined);
     const auto closingSummary = [&] {
-        console.Summary(SummaryText(respondents.size(), "written", leftOut, inputs.Skipped));
+        console.Summary(
+            SummaryText(reported.Respondents.size(), "written", leftOut, inputs.Skipped));
     };
 
     // A run that reported no record leaves the earlier group unit as it was.
-    if (!respondents.empty()) {
+    if (!reported.Respondents.empty()) {
         try {
-            WriteGroupUnit(settings, outputFolder, respondents, statistics, pool, drawers);
+            WriteGroupUnit(settings, outputFolder, reported, reference, pool, drawers);
         } catch (const std::exception& e) {
             console.Message(e.what());
             closingSummary();
@@ -267,7 +401,7 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
         console.Message("no results records (*.Result) found");
     }
     closingSummary();
-    return leftOut == 0 && statistics.Count() > 0 ? 0 : 1;
+    return leftOut == 0 && reported.Statistics.Count() > 0 ? 0 : 1;
 }
 
 } // namespace batch

@@ -3,6 +3,7 @@
 #include "analysis/ScoreNames.h"
 #include "analysis/Tables.h"
 #include "platform/AtomicFileSet.h"
+#include "platform/FileIdentity.h"
 #include "record/Record.h"
 #include "report/StudyPages.h"
 #include "tools/milman-report/Batch.h"
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -43,29 +43,20 @@ struct TStudyInputs {
     std::array<std::string, 2> Labels;
 };
 
-// The device and inode of the file at `path`, when it can be found.
-std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return std::nullopt;
-    }
-    return std::pair(info.st_dev, info.st_ino);
-}
-
 // Fails with EUsageError when a record is in both inputs: the same file,
 // however it is named (the same folder twice, one inside the other, a link).
 // Its records would count in both groups, which are to be independent.
 void RefuseSharedRecords(const std::array<TInputList, 2>& lists, const std::string& groups) {
-    std::map<std::pair<dev_t, ino_t>, const std::string*> inFirst;
+    std::map<platform::TFileIdentity, const std::string*> inFirst;
     for (const TInputRecord& record : lists[0].Records) {
-        if (const auto identity = FileIdentity(record.Path)) {
+        if (const auto identity = platform::FileIdentity(record.Path)) {
             inFirst.emplace(*identity, &record.Path);
         }
     }
     std::size_t shared = 0;
     std::string named;
     for (const TInputRecord& record : lists[1].Records) {
-        const auto identity = FileIdentity(record.Path);
+        const auto identity = platform::FileIdentity(record.Path);
         const auto it = identity ? inFirst.find(*identity) : inFirst.end();
         if (it != inFirst.end() && shared++ == 0) {
             named = *it->second == record.Path

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     settings.Pdf = arguments.Pdf;
     settings.Formats = arguments.Formats;
     settings.CodesOnly = arguments.CodesOnly;
+    settings.Reference = arguments.Reference;
     try {
         return batch::RunBatch(settings, stderr);
     } catch (const std::exception& e) {
