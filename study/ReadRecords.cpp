@@ -44,7 +44,10 @@ void ReadFiles(const std::vector<std::string>& files, std::vector<TReadFailure> 
             batch.Failures.push_back({path, e.what()});
         }
         ++batch.Done;
-        if (TClock::now() - last >= interval) {
+        // In the interval's own unit: an interval as long as it can be (one
+        // batch at the end) would overflow in the clock's finer one.
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - last) >=
+            interval) {
             const std::size_t done = batch.Done;
             deliver(std::move(batch));
             batch = TReadBatch{};
