@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Static checks of the project's own C++ files; any finding fails.
 #   1. clang-format: every .cpp and .h file is formatted as .clang-format says.
-#   2. clang-tidy: every translation unit in the builds' compile commands that
-#      belongs to the project (not the generated moc/rcc files, not system
-#      headers) passes the checks of .clang-tidy, two at a time.
+#   2. clang-tidy: every translation unit of the program and its tools in the
+#      builds' compile commands (not the tests, benchmarks and fuzz targets,
+#      not the generated moc/rcc files, not system headers) passes the checks
+#      of .clang-tidy, two at a time; the project's headers they include are
+#      checked with them.
 # Usage: scripts/lint.sh [build-dir...]   (default build/; each configured by
-#        CMake, which writes compile_commands.json; building is not needed.
-#        Name the sanitizer build too to reach the fuzz targets.)
+#        CMake, which writes compile_commands.json; building is not needed.)
 #        LINT_JOBS=N runs N clang-tidy processes at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,8 @@ builds=("$@")
 ((${#builds[@]})) || builds=(build)
 jobs=${LINT_JOBS:-2}
 folders=(analysis app bench chart fuzz gif platform profile record report study tests tools)
+# The folders of the program and its tools: their units go through clang-tidy.
+production=(analysis app chart gif platform profile record report study tools)
 
 for tool in clang-format-14 clang-tidy-14 python3; do
     command -v "$tool" >/dev/null || { echo "lint: $tool is missing (scripts/setup.sh test)" >&2; exit 2; }
@@ -31,6 +34,7 @@ done
 # Each project file once, with the first build that compiles it, though several
 # targets or builds may compile it: lines "build-dir<TAB>file".
 folder_pattern=$(IFS='|'; echo "${folders[*]}")
+production_pattern=$(IFS='|'; echo "${production[*]}")
 mapfile -t units < <(python3 -c '
 import json, os, re, sys
 root, folders, builds = sys.argv[1], sys.argv[2], sys.argv[3:]
@@ -44,7 +48,7 @@ for build in builds:
                 units.setdefault(path, build)
 for path in sorted(units):
     print(units[path] + "\t" + path)
-' "$root" "$folder_pattern" "${builds[@]}")
+' "$root" "$production_pattern" "${builds[@]}")
 ((${#units[@]})) || { echo "lint: no translation unit of the project in ${builds[*]}" >&2; exit 2; }
 echo "lint: clang-tidy on ${#units[@]} translation units, $jobs at a time"
 

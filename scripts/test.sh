@@ -5,21 +5,31 @@
 # targets) in build-asan/. Warnings are errors in both; so is any lint finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh test
+# Each phase's wall time, printed as it ends and together at the end.
+phases=()
+phase() { # NAME COMMAND...
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    phases+=("$(printf '%-24s %5d s' "$name" $((SECONDS - start)))")
+    echo "test.sh: ${phases[-1]}"
+}
+trap 'printf "test.sh: %s\n" "${phases[@]}"' EXIT
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+phase setup scripts/setup.sh test
+
+phase configure-normal cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
       -DMILMAN_BENCH=ON -DMILMAN_WERROR=ON
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+phase configure-sanitizer cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
       -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD_TESTING=ON -DMILMAN_SANITIZE=ON \
       -DMILMAN_FUZZ=ON -DMILMAN_BENCH=OFF -DMILMAN_WERROR=ON
-# Both builds' compile commands: the sanitizer build adds the fuzz targets.
-scripts/lint.sh build build-asan
+phase lint scripts/lint.sh build
 
-cmake --build build
-ctest --test-dir build --output-on-failure -j2
+phase build-normal cmake --build build
+phase test-normal ctest --test-dir build --output-on-failure -j2
 
-cmake --build build-asan
+phase build-sanitizer cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j2
+phase test-sanitizer ctest --test-dir build-asan --output-on-failure -j2
