@@ -18,8 +18,7 @@ TScoreStanding ScoreStanding(std::int32_t value, std::size_t n, std::size_t belo
     const auto count = static_cast<double>(n);
     const auto midBelow = static_cast<double>(below) + static_cast<double>(equal) / 2.0;
     standing.Pr = 100.0 * midBelow / count;
-    standing.NormalT = 50.0 + 10.0 * bm::quantile(TNormal(),
-                                                  (midBelow + 0.5) / (count + 1.0));
+    standing.NormalT = 50.0 + 10.0 * bm::quantile(TNormal(), (midBelow + 0.5) / (count + 1.0));
     // n Σx² − (Σx)² is exact in long double's 64-bit mantissa for any group
     // this program reads (up to about 10⁵ records of four-digit scores).
     const auto nl = static_cast<long double>(n);

@@ -24,10 +24,6 @@ enum TStandingColumn : int { scValue, scZ, scT, scPr, scSten, scCount };
 
 const QString kUndefined = QStringLiteral("—");
 
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Two decimals for reading; a value that rounds to zero shows no sign.
 QString Rounded(double value) {
     const QString text = QString::number(value, 'f', 2);
@@ -158,7 +154,8 @@ void TFiguresWindow::CreateSphereTable(std::size_t sphere) {
               general ? tr("The general life sphere: real and ideal profiles")
                       : tr("The work/study sphere: real and ideal profiles"));
     for (int k = 0; k < record::kScaleCount; ++k) {
-        const QString scale = FromUtf8(record::ScaleLabelsUtf8()[static_cast<std::size_t>(k)]);
+        const QString scale =
+            QString::fromUtf8(record::ScaleLabelsUtf8()[static_cast<std::size_t>(k)]);
         SetHeader(*table, Qt::Vertical, k, tr("%1: real − ideal").arg(scale.trimmed()),
                   tr("The real score less the ideal score of scale %1").arg(scale.trimmed()));
     }
@@ -191,7 +188,8 @@ void TFiguresWindow::CreateStandingTable() {
     SetHeader(*standing_, Qt::Horizontal, scSten, tr("sten"), tr("min(10, max(1, ⌊2 z + 6⌋))"));
     for (std::size_t i = 0; i < record::kProfileSize; ++i) {
         SetHeader(*standing_, Qt::Vertical, static_cast<int>(i),
-                  FromUtf8(analysis::ScoreShortLabels()[i]), FromUtf8(analysis::ScoreLabels()[i]));
+                  QString::fromStdString(analysis::ScoreShortLabels()[i]),
+                  QString::fromStdString(analysis::ScoreLabels()[i]));
     }
     standing_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }

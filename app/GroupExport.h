@@ -1,6 +1,6 @@
 // What the group window writes: the rows shown as a table file (CSV, xlsx or
-// SPSS sav), and the group or comparison page as a PDF file. Every file goes
-// through WriteGroupFile, the one place that puts files on disk.
+// SPSS sav), and the group, comparison or retest page as a PDF file. Every
+// file goes through WriteGroupFile, the one place that puts files on disk.
 #pragma once
 
 #include "analysis/Groups.h"
@@ -38,7 +38,7 @@ struct TGroupFile {
 };
 
 // Writes the file through a temporary file and a rename, with the table
-// writers of the batch tool. Throws on failure, naming the file.
+// writers of analysis/, as the batch tool does. Throws on failure, naming the file.
 void WriteGroupFile(const TGroupFile& file);
 
 // The kind a file name's ending asks for (in any case); Csv for any other.

@@ -10,10 +10,6 @@
 namespace app {
 namespace {
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A path below the group's folder as the part after it; any other as it is.
 QString ShownFile(const std::string& file, const std::string& folder) {
     std::string shown = file;
@@ -95,7 +91,7 @@ QVariant TGroupTableModel::data(const QModelIndex& index, int role) const {
         return Text(index.row(), column);
     }
     if (role == Qt::ToolTipRole && column < gcFirstScore) {
-        return FromUtf8(r.Respondent.Identification) + QLatin1Char('\n') +
+        return QString::fromStdString(r.Respondent.Identification) + QLatin1Char('\n') +
                PathText(r.Respondent.File);
     }
     if (role == Qt::TextAlignmentRole && column >= gcFirstScore) {
@@ -123,10 +119,10 @@ QVariant TGroupTableModel::headerData(int section, Qt::Orientation orientation, 
     if (section >= gcFirstScore) {
         const auto score = static_cast<std::size_t>(section - gcFirstScore);
         if (role == Qt::DisplayRole) {
-            return FromUtf8(analysis::ScoreShortLabels()[score]);
+            return QString::fromStdString(analysis::ScoreShortLabels()[score]);
         }
         if (role == Qt::ToolTipRole) {
-            return FromUtf8(analysis::ScoreLabels()[score]);
+            return QString::fromStdString(analysis::ScoreLabels()[score]);
         }
         return {};
     }
@@ -165,9 +161,9 @@ void TGroupTableModel::Append(std::vector<analysis::TRespondent> records) {
     }
     for (analysis::TRespondent& respondent : records) {
         TRow row;
-        row.Code = FromUtf8(respondent.Id.Code);
-        row.Name = FromUtf8(respondent.Id.Name);
-        row.Tested = FromUtf8(respondent.Id.Tested);
+        row.Code = QString::fromStdString(respondent.Id.Code);
+        row.Name = QString::fromStdString(respondent.Id.Name);
+        row.Tested = QString::fromStdString(respondent.Id.Tested);
         row.File = ShownFile(respondent.File, folder_);
         row.Search =
             (row.Code + QLatin1Char('\n') + row.Name + QLatin1Char('\n') + row.File).toCaseFolded();

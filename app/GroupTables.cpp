@@ -7,10 +7,6 @@
 namespace app {
 namespace {
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The index of a score's column name, or -1 for any other text.
 int ScoreIndex(const std::string& text) {
     const auto& names = analysis::ScoreColumnNames();
@@ -77,11 +73,11 @@ QVariant TStatisticsModel::data(const QModelIndex& index, int role) const {
     }
     const int score = ScoreIndex(*text);
     if (score < 0) {
-        return FromUtf8(*text);
+        return QString::fromStdString(*text);
     }
     const auto i = static_cast<std::size_t>(score);
-    return FromUtf8(role == Qt::DisplayRole ? analysis::ScoreShortLabels()[i]
-                                            : analysis::ScoreLabels()[i]);
+    return QString::fromStdString(role == Qt::DisplayRole ? analysis::ScoreShortLabels()[i]
+                                                          : analysis::ScoreLabels()[i]);
 }
 
 QVariant TStatisticsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -91,10 +87,10 @@ QVariant TStatisticsModel::headerData(int section, Qt::Orientation orientation, 
     }
     const analysis::TColumn& column = columns_[static_cast<std::size_t>(section)];
     if (role == Qt::DisplayRole) {
-        return FromUtf8(column.Name);
+        return QString::fromStdString(column.Name);
     }
     if (role == Qt::ToolTipRole && !column.Label.empty()) {
-        return FromUtf8(column.Label);
+        return QString::fromStdString(column.Label);
     }
     return {};
 }

@@ -75,7 +75,7 @@ void BM_ReadRecordsOnly(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t read = 0;
         study::ReadRecordFolder(folder.string(), cancel, app::TGroupLoader::kBatchInterval,
-                             [&read](app::TLoadBatch&& batch) { read += batch.Records.size(); });
+                                [&read](app::TLoadBatch&& batch) { read += batch.Records.size(); });
         benchmark::DoNotOptimize(read);
     }
     PerRecord(state);

@@ -13,12 +13,8 @@
 
 namespace report::page {
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString FromCp1251(const std::string& bytes) {
-    return FromUtf8(platform::Cp1251ToUtf8(bytes));
+    return QString::fromStdString(platform::Cp1251ToUtf8(bytes));
 }
 
 QFont PageFont(const QString& family, double size, bool bold) {

@@ -32,7 +32,6 @@ constexpr double kChartsTop = kMargin + 44;
 // The top of the foot; the content ends above it.
 constexpr double kFootTop = kPageHeight - kMargin + 8;
 
-QString FromUtf8(const std::string& text);
 QString FromCp1251(const std::string& bytes);
 
 QFont PageFont(const QString& family, double size, bool bold = false);

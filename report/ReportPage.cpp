@@ -206,15 +206,16 @@ double PaintScoresTable(QPainter& painter, double top, const TReportPage& conten
 double PaintReferenceNote(QPainter& painter, double top, const TReportPage& content) {
     const QFont font = SansFont(kSmallFont);
     const QFontMetricsF metrics(font);
-    const QString bare = FromUtf8(study::ReferenceNoteRussian({}, content.ReferenceCount));
-    const QString name =
-        metrics.elidedText(Printable(FromUtf8(content.ReferenceName)), Qt::ElideMiddle,
-                           std::max(0.0, kContentWidth - 4 - metrics.horizontalAdvance(bare)));
+    const QString bare =
+        QString::fromStdString(study::ReferenceNoteRussian({}, content.ReferenceCount));
+    const QString name = metrics.elidedText(
+        Printable(QString::fromStdString(content.ReferenceName)), Qt::ElideMiddle,
+        std::max(0.0, kContentWidth - 4 - metrics.horizontalAdvance(bare)));
     constexpr double kLine = 11;
     painter.setFont(font);
-    painter.drawText(
-        QRectF(kMargin, top, kContentWidth, kLine), Qt::AlignLeft | Qt::AlignVCenter,
-        FromUtf8(study::ReferenceNoteRussian(name.toStdString(), content.ReferenceCount)));
+    painter.drawText(QRectF(kMargin, top, kContentWidth, kLine), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(
+                         study::ReferenceNoteRussian(name.toStdString(), content.ReferenceCount)));
     painter.drawText(QRectF(kMargin, top + kLine, kContentWidth, kLine),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("PR — процентильный ранг (середина интервала: ниже + "
@@ -379,11 +380,12 @@ QString Identification(const record::TRecordLines& lines,
     const record::TIdentification id = record::ParseIdentification(line1);
     // A line read in part is shown as it stands, not with parts left blank.
     if (!id.Unread.empty()) {
-        return FromUtf8(line1);
+        return QString::fromStdString(line1);
     }
     return QStringLiteral("Код: %1   Имя: %2   Дата: %3")
-        .arg(FromUtf8(id.Code).trimmed(), shownName(FromUtf8(id.Name).trimmed()),
-             FromUtf8(id.Tested));
+        .arg(QString::fromStdString(id.Code).trimmed(),
+             shownName(QString::fromStdString(id.Name).trimmed()),
+             QString::fromStdString(id.Tested));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The report page: one A4 portrait page with the respondent's identification,
 // the three profile charts as vectors, the scores table, the figures of the
-// two spheres' profiles, the record's text and a foot. One routine lays it out on any QPainter: a printer, a PDF writer or
-// an image.
+// two spheres' profiles, the record's text and a foot. One routine lays it
+// out on any QPainter: a printer, a PDF writer or an image.
 #pragma once
 
 #include "analysis/Standing.h"

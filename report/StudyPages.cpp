@@ -43,7 +43,7 @@ std::vector<std::size_t> SphereRules() {
 }
 
 QString ScoreLabel(std::size_t score) {
-    return FromUtf8(analysis::ScoreShortLabels()[score]);
+    return QString::fromStdString(analysis::ScoreShortLabels()[score]);
 }
 
 // The charts, the key beside the emotional chart and the table below them.

@@ -204,7 +204,7 @@ TEST(ReadRecordFolder, DeliversEveryRecordAndEachFailureOnce) {
     std::vector<app::TLoadBatch> batches;
     const std::atomic<bool> keepGoing{false};
     study::ReadRecordFolder(folder.string(), keepGoing, std::chrono::milliseconds(0),
-                         [&](app::TLoadBatch&& b) { batches.push_back(std::move(b)); });
+                            [&](app::TLoadBatch&& b) { batches.push_back(std::move(b)); });
     std::vector<std::string> codes;
     std::vector<app::TLoadFailure> failures;
     for (const app::TLoadBatch& b : batches) {
@@ -225,10 +225,10 @@ TEST(ReadRecordFolder, DeliversEveryRecordAndEachFailureOnce) {
     std::atomic<bool> cancel{false};
     std::size_t delivered = 0;
     study::ReadRecordFolder(folder.string(), cancel, std::chrono::milliseconds(0),
-                         [&](app::TLoadBatch&& b) {
-                             delivered = b.Done;
-                             cancel = true;
-                         });
+                            [&](app::TLoadBatch&& b) {
+                                delivered = b.Done;
+                                cancel = true;
+                            });
     EXPECT_EQ(delivered, 1U);
 }
 
@@ -247,10 +247,10 @@ TEST(ReadRecordFolder, ARecordReadInPartIsListedWithWhatWasNotRead) {
     std::vector<analysis::TRespondent> records;
     std::vector<app::TLoadFailure> listed;
     study::ReadRecordFolder(folder.string(), std::atomic<bool>{false}, std::chrono::milliseconds(0),
-                         [&](app::TLoadBatch&& b) {
-                             records.insert(records.end(), b.Records.begin(), b.Records.end());
-                             listed.insert(listed.end(), b.Failures.begin(), b.Failures.end());
-                         });
+                            [&](app::TLoadBatch&& b) {
+                                records.insert(records.end(), b.Records.begin(), b.Records.end());
+                                listed.insert(listed.end(), b.Failures.begin(), b.Failures.end());
+                            });
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(records[0].Id.Code, "77");
     EXPECT_EQ(records[0].Id.Tested, "");

@@ -56,9 +56,9 @@ TProfile Profile(const std::array<std::array<int, 7>, 4>& parts,
 }
 
 void WriteRecord(const fs::path& path, const std::string& code, const TProfile& profile) {
-    WriteAll(path, RecordText("Код: " + code + "  Имя: Имя " + code +
-                                  "  Дата ПФО: 14.03.2024 10:15:00",
-                              profile));
+    WriteAll(path,
+             RecordText("Код: " + code + "  Имя: Имя " + code + "  Дата ПФО: 14.03.2024 10:15:00",
+                        profile));
 }
 
 std::optional<double> Number(const std::string& cell) {
@@ -170,13 +170,34 @@ TEST_F(Figures, EachSphereHasItsGapsDistanceItsPartsAndR) {
                   std::vector(scores[r].begin(), scores[r].begin() + 4));
     }
     ExpectFigures(header, figures[1], 4,
-                  {6, 4, 2, 0, -2, -4, -6, std::sqrt(112.0), 0, 0, 112, -1, // gl
-                   2, 1, 0, -1, -2, -3, -4, std::sqrt(35.0), 7, 28, 0, std::nullopt});
+                  {6, 4, 2, 0,  -2, -4, -6, std::sqrt(112.0), 0, 0,  112, -1, // gl
+                   2, 1, 0, -1, -2, -3, -4, std::sqrt(35.0),  7, 28, 0,   std::nullopt});
     // level 36/7; Sx = 2, Sy = √272 / 7; r = 203 / (14 √272).
     ExpectFigures(header, figures[2], 4,
-                  {1, 0, 2, 0, 0, 3, 0, std::sqrt(14.0), 5.142857142857142857,
-                   0.8874528472602883457, 7.969690009882568797, 0.8791916407567070290, // gl
-                   2, 2, 2, 2, 2, 2, 2, std::sqrt(28.0), 28, 0, 0, std::nullopt});
+                  {1,
+                   0,
+                   2,
+                   0,
+                   0,
+                   3,
+                   0,
+                   std::sqrt(14.0),
+                   5.142857142857142857,
+                   0.8874528472602883457,
+                   7.969690009882568797,
+                   0.8791916407567070290, // gl
+                   2,
+                   2,
+                   2,
+                   2,
+                   2,
+                   2,
+                   2,
+                   std::sqrt(28.0),
+                   28,
+                   0,
+                   0,
+                   std::nullopt});
 }
 
 TEST_F(Figures, StandingLeavesTheRespondentsOwnRecordOutOfTheGroup) {
@@ -231,9 +252,8 @@ TEST_F(Figures, CodesOnlyLeavesNamesAndPathsOutOfBothTables) {
     const TRun run = Run({"--codes-only", "--reference=ref", "-o", "out", "new"});
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<std::string> codes = {"code", "tested"};
-    for (const auto& [table, header] :
-         {std::pair{"out/figures.csv", FiguresHeader(codes)},
-          std::pair{"out/standing.csv", StandingHeader(codes)}}) {
+    for (const auto& [table, header] : {std::pair{"out/figures.csv", FiguresHeader(codes)},
+                                        std::pair{"out/standing.csv", StandingHeader(codes)}}) {
         const TRows rows = Csv(table);
         ASSERT_GT(rows.size(), 1u) << table;
         EXPECT_EQ(rows[0], header) << table;
@@ -258,10 +278,10 @@ TEST_F(Figures, BothTablesGoIntoEveryFormatAskedFor) {
         }
     }
     // The workbook's one sheet, by its Russian name.
-    const toolsupport::TShellRun sheets = RunShell(
-        "python3 -c 'import sys, zipfile; "
-        "print(zipfile.ZipFile(sys.argv[1]).read(\"xl/workbook.xml\").decode())' " +
-        ShellQuote((folder / "out/standing.xlsx").string()));
+    const toolsupport::TShellRun sheets =
+        RunShell("python3 -c 'import sys, zipfile; "
+                 "print(zipfile.ZipFile(sys.argv[1]).read(\"xl/workbook.xml\").decode())' " +
+                 ShellQuote((folder / "out/standing.xlsx").string()));
     if (sheets.Status == 0) {
         EXPECT_NE(sheets.Out.find("name=\"Положение в группе\""), std::string::npos) << sheets.Out;
     }
@@ -271,8 +291,8 @@ TEST_F(Figures, BothTablesGoIntoEveryFormatAskedFor) {
     for (const char* stem : {"figures", "standing"}) {
         const fs::path csv = folder / (std::string(stem) + ".sav.csv");
         const toolsupport::TShellRun convert =
-            RunShell("pspp-convert " + ShellQuote((folder / "out" / stem).string() + ".sav") +
-                     " " + ShellQuote(csv.string()) + " 2>&1");
+            RunShell("pspp-convert " + ShellQuote((folder / "out" / stem).string() + ".sav") + " " +
+                     ShellQuote(csv.string()) + " 2>&1");
         ASSERT_EQ(convert.Status, 0) << convert.Out;
         // pspp-convert writes no byte-order mark, ends lines in LF alone and
         // shows a missing value as a blank; the dates it writes its own way.

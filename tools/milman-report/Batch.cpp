@@ -108,8 +108,7 @@ std::optional<study::TReferenceGroup> ReadReference(const std::string& folder,
                                   ": no results records (*.Result) read; nothing written");
     }
     study::TReferenceGroup group(DefaultLabel(folder), read.Records);
-    WriteMessage(messages,
-                 "standing against " + study::ReferenceNote(group.Name(), group.Count()));
+    WriteMessage(messages, "standing against " + study::ReferenceNote(group.Name(), group.Count()));
     return group;
 }
 

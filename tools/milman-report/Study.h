@@ -21,8 +21,6 @@ struct TStudySettings {
     bool Summary = false; // the closing summary line on `messages`
 };
 
-// The output files' names, without their endings.
-
 // The label an input takes by default: its folder's name, or a record file's
 // base name.
 std::string DefaultLabel(const std::string& input);
