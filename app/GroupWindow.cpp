@@ -194,6 +194,7 @@ void TGroupWindow::CreateFilterBar() {
     filterText_ = new QLineEdit(bar);
     filterText_->setObjectName("GroupFilterText");
     filterText_->setPlaceholderText(tr("Filter by code, name or file"));
+    filterText_->setAccessibleName(tr("Filter by code, name or file"));
     filterText_->setClearButtonEnabled(true);
     filterText_->setMaximumWidth(360);
     bar->addWidget(filterText_);
@@ -214,9 +215,15 @@ void TGroupWindow::CreateFilterBar() {
         dateTo_->setEnabled(on);
         ApplyDateRange();
     });
+    // The check box and the label say what the date fields are; a screen
+    // reader reads the fields' own names.
+    dateFrom_->setAccessibleName(tr("Tested from"));
+    dateTo_->setAccessibleName(tr("Tested to"));
     bar->addWidget(dateRange_);
     bar->addWidget(dateFrom_);
-    bar->addWidget(new QLabel(tr(" to "), bar));
+    auto* to = new QLabel(tr(" to "), bar);
+    to->setBuddy(dateTo_);
+    bar->addWidget(to);
     bar->addWidget(dateTo_);
     for (QWidget* field : {static_cast<QWidget*>(filterText_), static_cast<QWidget*>(dateFrom_),
                            static_cast<QWidget*>(dateTo_)}) {
@@ -233,6 +240,7 @@ QWidget* TGroupWindow::CreateCentre() {
     topLayout->setContentsMargins(0, 0, 0, 0);
     table_ = new QTableView(top);
     table_->setObjectName("GroupTable");
+    table_->setAccessibleName(tr("Records"));
     table_->setModel(filter_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -260,6 +268,7 @@ QWidget* TGroupWindow::CreateCentre() {
     statistics_ = new TStatisticsModel(this);
     statisticsView_ = new QTableView(tabs_);
     statisticsView_->setObjectName("GroupStatistics");
+    statisticsView_->setAccessibleName(tr("Figures of the group"));
     statisticsView_->setModel(statistics_);
     statisticsView_->setTabKeyNavigation(false);
     statisticsView_->verticalHeader()->hide();
@@ -270,6 +279,7 @@ QWidget* TGroupWindow::CreateCentre() {
             [this] { statisticsView_->setColumnWidth(0, 110); });
     notRead_ = new QListWidget(tabs_);
     notRead_->setObjectName("GroupNotRead");
+    notRead_->setAccessibleName(tr("Files not read"));
     notRead_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tabs_->addTab(notRead_, tr("Not read"));
     // Ctrl+C copies the lines selected (all when none is), to pass them on.
@@ -299,6 +309,7 @@ QWidget* TGroupWindow::CreateCentre() {
 void TGroupWindow::CreateStatusBar() {
     progress_ = new QProgressBar(this);
     progress_->setObjectName("GroupProgress");
+    progress_->setAccessibleName(tr("Reading the folder"));
     progress_->setMaximumWidth(320);
     cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setObjectName("GroupCancel");

@@ -153,6 +153,7 @@ void TForm1::CreatePanels() {
 
     meInter = new QPlainTextEdit(panels);
     meInter->setObjectName("meInter");
+    meInter->setAccessibleName(tr("Record text"));
     meInter->setGeometry(512, 400, 512, 321);
     // Editable: notes typed into the panel go into the report that Save writes.
     QFont courier(QStringLiteral("Courier New"));

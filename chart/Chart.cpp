@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace chart {
 
@@ -64,7 +65,58 @@ QImage TChart::RenderClient() const {
     return Renderer.Render(ChartModel, ChartClientSize(size()));
 }
 
+namespace {
+
+// A value as a listener wants it: whole numbers as they are, others to two
+// decimals (a group's mean scores).
+QString SpokenValue(double value) {
+    return value == std::round(value) ? QString::number(value, 'f', 0)
+                                      : QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+QString TChart::Description() const {
+    const TChartSeries* labels = ChartModel.LabelSource();
+    // A series is named as the legend names it; one the legend leaves out
+    // (the bars, whose points carry their own labels) is not.
+    const std::vector<const TChartSeries*> legend = ChartModel.LegendSeries();
+    QStringList series;
+    for (int s = 0; s < ChartModel.SeriesCount(); ++s) {
+        const TChartSeries& one = *ChartModel.SeriesAt(s);
+        if (!one.Settings().Visible || one.Count() == 0) {
+            continue;
+        }
+        QStringList points;
+        for (int i = 0; i < one.Count(); ++i) {
+            QString label = one.Label(i);
+            if (label.isEmpty() && labels != nullptr && i < labels->Count()) {
+                label = labels->Label(i);
+            }
+            const QString value = SpokenValue(one.YValue(i));
+            points << (label.isEmpty() ? value : label.trimmed() + QLatin1Char(' ') + value);
+        }
+        const QString joined = points.join(QStringLiteral(", "));
+        const bool named = std::find(legend.begin(), legend.end(), &one) != legend.end() &&
+                           !one.Settings().Title.isEmpty();
+        series << (named ? one.Settings().Title + QStringLiteral(": ") + joined : joined);
+    }
+    return series.join(QStringLiteral("; "));
+}
+
+void TChart::UpdateAccessibleText() {
+    const QString name = ChartModel.Settings().Title.join(QLatin1Char(' '));
+    if (accessibleName() != name) {
+        setAccessibleName(name);
+    }
+    const QString description = Description();
+    if (accessibleDescription() != description) {
+        setAccessibleDescription(description);
+    }
+}
+
 void TChart::paintEvent(QPaintEvent* /*event*/) {
+    UpdateAccessibleText();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
     const int w = width();

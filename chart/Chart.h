@@ -56,8 +56,17 @@ public:
     QStringList BottomAxisLabelTexts() const;
     QStringList LeftAxisLabelTexts() const;
 
+    // What the chart shows, in words for a screen reader: each visible series'
+    // title and its points' labels and values, such as "Идеальное: П 6, К 9, …;
+    // Реальное: …". It is the chart's accessible description, and its title
+    // the accessible name, both renewed whenever the chart is painted.
+    QString Description() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void UpdateAccessibleText();
 
 private:
     TChartModel ChartModel;

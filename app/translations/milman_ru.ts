@@ -323,6 +323,10 @@ The reports of many records at once, without a window: milman-report.
         <source>Reference group %1, n = %2, from %3; files not read: %4 (see Figures…)</source>
         <translation>Группа сравнения %1, n = %2, из %3; не прочитано файлов: %4 (см. «Показатели…»)</translation>
     </message>
+    <message>
+        <source>Record text</source>
+        <translation>Текст записи</translation>
+    </message>
 </context>
 <context>
     <name>app::TGroupTableModel</name>
@@ -528,6 +532,26 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>Reference group %1, n = %2</source>
         <translation>Группа сравнения %1, n = %2</translation>
+    </message>
+    <message>
+        <source>Tested to</source>
+        <translation>Дата обследования по</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Записи</translation>
+    </message>
+    <message>
+        <source>Figures of the group</source>
+        <translation>Показатели группы</translation>
+    </message>
+    <message>
+        <source>Files not read</source>
+        <translation>Не прочитанные файлы</translation>
+    </message>
+    <message>
+        <source>Reading the folder</source>
+        <translation>Чтение папки</translation>
     </message>
 </context>
 <context>

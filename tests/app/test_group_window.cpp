@@ -9,6 +9,10 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolSupport.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -19,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -573,6 +578,43 @@ TEST_F(GroupWindow, TabLeavesTheTablesAndGoesRoundTheWindow) {
     EXPECT_EQ(order, (QStringList{"GroupFilterText", "QCheckBox", "GroupTable",
                                   "qt_tabwidget_tabbar", "GroupStatistics"}))
         << order.join(", ").toStdString();
+}
+
+// A screen reader names every control a user can reach: fields, dates,
+// tables, lists, buttons and the progress bar.
+TEST_F(GroupWindow, EveryControlHasAnAccessibleName) {
+    const fs::path group = folder / "g";
+    WriteGroup(group, 700, 4, 8);
+    const auto window = Read(group);
+    QStringList unnamed;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        // The parts inside a composite control speak through it; Qt's own
+        // overflow buttons are Qt's to name.
+        const QWidget* parent = widget->parentWidget();
+        if (widget->objectName().startsWith(QStringLiteral("qt_")) ||
+            qobject_cast<const QLineEdit*>(parent) != nullptr ||
+            qobject_cast<const QAbstractSpinBox*>(parent) != nullptr ||
+            qobject_cast<const QAbstractScrollArea*>(parent) != nullptr ||
+            (parent != nullptr &&
+             qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()))) {
+            continue;
+        }
+        const bool control = qobject_cast<QLineEdit*>(widget) != nullptr ||
+                             qobject_cast<QAbstractSpinBox*>(widget) != nullptr ||
+                             qobject_cast<QAbstractItemView*>(widget) != nullptr ||
+                             qobject_cast<QProgressBar*>(widget) != nullptr ||
+                             qobject_cast<QAbstractButton*>(widget) != nullptr;
+        if (!control) {
+            continue;
+        }
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (accessible == nullptr || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed << (widget->objectName().isEmpty()
+                            ? QString::fromLatin1(widget->metaObject()->className())
+                            : widget->objectName());
+        }
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
 }
 
 } // namespace

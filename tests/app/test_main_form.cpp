@@ -8,6 +8,7 @@
 #include "report/Save.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -294,6 +295,37 @@ TEST_F(MainFormTest, SampleShortcutLoadsTheEmbeddedRecord) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
     QTest::keyClick(&form_, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     ExpectSampleShown("11111.Milman");
+}
+
+// A screen reader hears each chart by its title and, in its description, the
+// values it draws; and the text panel and the charts have names.
+TEST_F(MainFormTest, ChartsAndTheTextPanelSayWhatTheyShow) {
+    form_.mmSample->trigger();
+    const profile::TProfileCharts& charts = form_.Charts();
+    const struct {
+        chart::TChart* Chart;
+        QString Name;
+        QString Description;
+    } cases[] = {
+        {charts.ChartOg, QStringLiteral("Общежитейская (Ож)"),
+         QStringLiteral("Идеальное: П 6, К 9, С 8, О 8, Д 3, ДР 8, ОД 8; "
+                        "Реальное: П 6, К 6, С 6, О 7, Д 9, ДР 4, ОД 9")},
+        {charts.ChartPa, QStringLiteral("Рабочая - Учебная (Ра)"),
+         QStringLiteral("Идеальное: П 8, К 6, С 8, О 6, Д 3, ДР 11, ОД 4; "
+                        "Реальное: П 7, К 3, С 12, О 7, Д 10, ДР 6, ОД 8")},
+        {charts.ChartE, QStringLiteral("Эмоциональное поведение"),
+         // The chart's own labels, Latin C as drawn.
+         QStringLiteral("Э-А 10, Э-C 4, Ф-А 8, Ф-C 8")},
+    };
+    for (const auto& c : cases) {
+        c.Chart->grab(); // paints it, as the screen does
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.Chart);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.Name);
+        EXPECT_EQ(accessible->text(QAccessible::Description), c.Description);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form_.meInter)->text(QAccessible::Name),
+              QStringLiteral("Record text"));
 }
 
 TEST_F(MainFormTest, ADroppedResultFileOpens) {
