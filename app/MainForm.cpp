@@ -408,11 +408,10 @@ void TForm1::Save() {
         return;
     }
     const TBusyCursor busy;
-    // Everything the report holds is taken at this one moment; writing it runs
-    // no event loop, so nothing can change it half-way.
-    const report::TReportContent content = report::TakeReport(InterLines(), charts_);
+    // Everything the report holds is taken at one moment; writing it runs no
+    // event loop, so nothing can change it half-way.
     const QString folder = ResultsFolder();
-    report::WriteReport(report::TOutputFolder(PathBytes(folder)).Report(outputBaseName_), content);
+    report::SaveReport(PathBytes(folder), outputBaseName_, InterLines(), charts_);
     ShowSavedIn(folder);
 }
 

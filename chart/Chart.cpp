@@ -101,7 +101,11 @@ QString TChart::Description() const {
                            !one.Settings().Title.isEmpty();
         series << (named ? one.Settings().Title + QStringLiteral(": ") + joined : joined);
     }
-    return series.join(QStringLiteral("; "));
+    // Then the foot, as the chart shows it under the drawing: whose scores
+    // they are, or the group's n.
+    const QString foot = ChartModel.Settings().Foot.join(QLatin1Char(' ')).simplified();
+    const QString drawn = series.join(QStringLiteral("; "));
+    return foot.isEmpty() ? drawn : drawn + QStringLiteral(". ") + foot;
 }
 
 void TChart::UpdateAccessibleText() {

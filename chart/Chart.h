@@ -58,8 +58,9 @@ public:
 
     // What the chart shows, in words for a screen reader: each visible series'
     // title and its points' labels and values, such as "Идеальное: П 6, К 9, …;
-    // Реальное: …". It is the chart's accessible description, and its title
-    // the accessible name, both renewed whenever the chart is painted.
+    // Реальное: …", then its foot line (whose scores, or the group's n). It is
+    // the chart's accessible description, and its title the accessible name,
+    // both renewed whenever the chart is painted.
     QString Description() const;
 
 protected:

@@ -174,6 +174,16 @@ TEST_F(GroupWindow, MeanProfileEqualsTheBatchToolsSummary) {
     const profile::TProfileModels& models = window->Charts().Models().First;
     EXPECT_DOUBLE_EQ(models.SeriesOgId->YValue(0), *shown.Mean(0));
     EXPECT_DOUBLE_EQ(models.SeriesE->YValue(3), *shown.Mean(31));
+    // A screen reader hears those means, to two decimals, and the group's n.
+    chart::TChart* general = window->Charts().Charts()[0];
+    general->grab();
+    const QString description =
+        QAccessible::queryAccessibleInterface(general)->text(QAccessible::Description);
+    const double first = *shown.Mean(0);
+    const QString mean = first == std::round(first) ? QString::number(first, 'f', 0)
+                                                    : QString::number(first, 'f', 2);
+    EXPECT_TRUE(description.contains(QStringLiteral("П ") + mean)) << description.toStdString();
+    EXPECT_TRUE(description.endsWith(QStringLiteral("n = 37"))) << description.toStdString();
 }
 
 TEST_F(GroupWindow, ShowsTheRecordsReadListsTheOthersAndOverlaysTheCurrentRow) {

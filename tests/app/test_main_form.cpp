@@ -302,6 +302,8 @@ TEST_F(MainFormTest, SampleShortcutLoadsTheEmbeddedRecord) {
 TEST_F(MainFormTest, ChartsAndTheTextPanelSayWhatTheyShow) {
     form_.mmSample->trigger();
     const profile::TProfileCharts& charts = form_.Charts();
+    const QString kFoot =
+        QStringLiteral("Код: 11111 Имя: Ковылин-Ярский Т.Н. Дата ПФО: 22.06.2011 10:01:17");
     const struct {
         chart::TChart* Chart;
         QString Name;
@@ -309,13 +311,15 @@ TEST_F(MainFormTest, ChartsAndTheTextPanelSayWhatTheyShow) {
     } cases[] = {
         {charts.ChartOg, QStringLiteral("Общежитейская (Ож)"),
          QStringLiteral("Идеальное: П 6, К 9, С 8, О 8, Д 3, ДР 8, ОД 8; "
-                        "Реальное: П 6, К 6, С 6, О 7, Д 9, ДР 4, ОД 9")},
+                        "Реальное: П 6, К 6, С 6, О 7, Д 9, ДР 4, ОД 9. ") +
+             kFoot},
         {charts.ChartPa, QStringLiteral("Рабочая - Учебная (Ра)"),
          QStringLiteral("Идеальное: П 8, К 6, С 8, О 6, Д 3, ДР 11, ОД 4; "
-                        "Реальное: П 7, К 3, С 12, О 7, Д 10, ДР 6, ОД 8")},
+                        "Реальное: П 7, К 3, С 12, О 7, Д 10, ДР 6, ОД 8. ") +
+             kFoot},
         {charts.ChartE, QStringLiteral("Эмоциональное поведение"),
          // The chart's own labels, Latin C as drawn.
-         QStringLiteral("Э-А 10, Э-C 4, Ф-А 8, Ф-C 8")},
+         QStringLiteral("Э-А 10, Э-C 4, Ф-А 8, Ф-C 8. ") + kFoot},
     };
     for (const auto& c : cases) {
         c.Chart->grab(); // paints it, as the screen does
