@@ -321,15 +321,25 @@ void TGroupWindow::CreateStatusBar() {
 }
 
 // Tab follows the window from top to bottom and left to right: the filter,
-// the records, the figures and the files not read, and Cancel while a folder
+// the records, the three charts, the figures and the files not read, and Cancel while a folder
 // is read; from the last it comes back to the filter.
 void TGroupWindow::SetFocusOrder() {
     // The tab widget passes its focus to its tab bar: in the order once, as the bar.
     // (setting the widget's policy sets its bar's too).
     tabs_->setFocusPolicy(Qt::NoFocus);
     tabs_->tabBar()->setFocusPolicy(Qt::TabFocus);
-    QWidget* const order[] = {filterText_,     dateRange_,      dateFrom_, dateTo_, table_,
-                              tabs_->tabBar(), statisticsView_, notRead_,  cancel_};
+    QWidget* const order[] = {filterText_,
+                              dateRange_,
+                              dateFrom_,
+                              dateTo_,
+                              table_,
+                              charts_->Charts()[0],
+                              charts_->Charts()[1],
+                              charts_->Charts()[2],
+                              tabs_->tabBar(),
+                              statisticsView_,
+                              notRead_,
+                              cancel_};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }

@@ -164,6 +164,10 @@ void TForm1::CreatePanels() {
     // panel, and no tab character slips into the report that Save writes.
     meInter->setTabChangesFocus(true);
     meInter->setVisible(false);
+    // Tab goes from the text panel on to the three charts.
+    setTabOrder(meInter, charts_.ChartOg);
+    setTabOrder(charts_.ChartOg, charts_.ChartPa);
+    setTabOrder(charts_.ChartPa, charts_.ChartE);
 }
 
 void TForm1::CreateMenu() {
@@ -508,9 +512,15 @@ void TForm1::ShowRecord(const record::TLoadedRecord& record) {
     meInter->setPlainText(shown.join(QLatin1Char('\n')));
     meInter->setUpdatesEnabled(true);
 
+    const bool first = !meInter->isVisible();
     hint_->setVisible(false);
     meInter->setVisible(true);
     profile::ShowCharts(charts_);
+    // The first record shown puts the focus into the text panel, so that Page
+    // Down scrolls it; later records leave the focus where the user put it.
+    if (first) {
+        meInter->setFocus();
+    }
     setWindowTitle(OutputBaseName() + QStringLiteral(" — ") + QString::fromUtf8(kFormCaption));
     mmSave->setEnabled(true);
     mmPrint->setEnabled(true);

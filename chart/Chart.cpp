@@ -28,6 +28,8 @@ QStringList Texts(const std::vector<TAxisMark>& marks) {
 
 TChart::TChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Tab reaches the chart, so that a screen reader can read its description.
+    setFocusPolicy(Qt::TabFocus);
     ChartModel.SetChangeHandler([this] { update(); });
 }
 
@@ -119,6 +121,16 @@ void TChart::UpdateAccessibleText() {
     }
 }
 
+void TChart::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TChart::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void TChart::paintEvent(QPaintEvent* /*event*/) {
     UpdateAccessibleText();
     QPainter painter(this);
@@ -139,6 +151,15 @@ void TChart::paintEvent(QPaintEvent* /*event*/) {
     painter.setPen(ToQColor(clLight));
     painter.drawLine(1, h - 2, w - 2, h - 2);
     painter.drawLine(w - 2, 1, w - 2, h - 2);
+    // With the focus, the edge is drawn in the palette's highlight colour; the
+    // client area, which is what Save takes, stays as it is.
+    if (hasFocus()) {
+        const QColor focus = palette().color(QPalette::Highlight);
+        painter.fillRect(0, 0, w, BorderWidth, focus);
+        painter.fillRect(0, h - BorderWidth, w, BorderWidth, focus);
+        painter.fillRect(0, 0, BorderWidth, h, focus);
+        painter.fillRect(w - BorderWidth, 0, BorderWidth, h, focus);
+    }
     const QImage client = RenderClient();
     if (!client.isNull()) {
         painter.drawImage(BorderWidth, BorderWidth, client);

@@ -65,6 +65,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The edge shows whether the chart has the focus.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void UpdateAccessibleText();

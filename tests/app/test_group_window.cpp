@@ -585,8 +585,9 @@ TEST_F(GroupWindow, TabLeavesTheTablesAndGoesRoundTheWindow) {
                       : focus->objectName());
     }
     EXPECT_EQ(QApplication::focusWidget(), filterText) << order.join(", ").toStdString();
-    EXPECT_EQ(order, (QStringList{"GroupFilterText", "QCheckBox", "GroupTable",
-                                  "qt_tabwidget_tabbar", "GroupStatistics"}))
+    EXPECT_EQ(order, (QStringList{"GroupFilterText", "QCheckBox", "GroupTable", "chart::TChart",
+                                  "chart::TChart", "chart::TChart", "qt_tabwidget_tabbar",
+                                  "GroupStatistics"}))
         << order.join(", ").toStdString();
 }
 

@@ -332,6 +332,22 @@ TEST_F(MainFormTest, ChartsAndTheTextPanelSayWhatTheyShow) {
               QStringLiteral("Record text"));
 }
 
+// The first record shown puts the focus into the text panel (Page Down
+// scrolls it there); Tab then reaches each chart.
+TEST_F(MainFormTest, TheTextPanelHasTheFocusFirstAndTabReachesTheCharts) {
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    form_.OpenSample();
+    EXPECT_EQ(QApplication::focusWidget(), form_.meInter);
+    const profile::TProfileCharts& charts = form_.Charts();
+    for (QWidget* chart :
+         {static_cast<QWidget*>(charts.ChartOg), static_cast<QWidget*>(charts.ChartPa),
+          static_cast<QWidget*>(charts.ChartE)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), chart);
+    }
+}
+
 TEST_F(MainFormTest, ADroppedResultFileOpens) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(SampleFile())});
