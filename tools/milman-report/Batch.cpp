@@ -168,7 +168,9 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
             if (reference != nullptr) {
                 page.Standing = standing;
                 page.ReferenceName = reference->Name();
-                page.ReferenceCount = reference->Count();
+                // The n the figures were worked out from: without the record's own
+                // file when it is one of the group, as the desktop's page says.
+                page.ReferenceCount = standing->front().RefN;
             }
             AddPdf(*files, outputFolder.Pdf(input.OutputStem), report::RenderPdfReport(page));
         }
