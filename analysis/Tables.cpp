@@ -530,4 +530,92 @@ TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespon
     return table;
 }
 
+TTable HistoryTable(std::span<const TRespondent> records, const THistories& histories,
+                    TTableOptions options) {
+    // Each row's history and session, made once: rows are asked for by number.
+    std::vector<std::pair<std::size_t, std::size_t>> rows;
+    for (std::size_t h = 0; h < histories.Histories.size(); ++h) {
+        for (std::size_t s = 0; s < histories.Histories[h].Sessions.size(); ++s) {
+            rows.emplace_back(h, s);
+        }
+    }
+    std::vector<TColumn> columns = {Text("code", "Код"), Number("session", "Сессия")};
+    if (!options.CodesOnly) {
+        columns.push_back(Text("file", "Файл записи"));
+        columns.push_back(Text("name", "Имя"));
+    }
+    columns.push_back(DateTime("tested", "Дата тестирования"));
+    AddScoreColumns(columns);
+    auto index = [&histories, rows](std::size_t row) {
+        return histories.Histories[rows[row].first].Sessions[rows[row].second];
+    };
+    TTable table{kHistorySheet, std::move(columns), rows.size(), {}};
+    table.Row = [records, &histories, rows, index, options](std::size_t row,
+                                                            std::vector<TCell>& cells) {
+        const TRespondent& r = records[index(row)];
+        std::size_t column = 0;
+        cells[column++] = TextCell(histories.Histories[rows[row].first].Code);
+        cells[column++] = static_cast<double>(rows[row].second + 1);
+        if (!options.CodesOnly) {
+            cells[column++] = TextCell(r.File);
+            cells[column++] = TextCell(r.Id.Name);
+        }
+        cells[column++] = DateTimeCell(r.Id.Tested);
+        for (std::int32_t score : r.Profile) {
+            cells[column++] = static_cast<double>(score);
+        }
+    };
+    table.RowName = [records, index](std::size_t row) { return records[index(row)].File; };
+    return table;
+}
+
+TTable HistoryChangeTable(std::span<const TRespondent> records, const THistories& histories,
+                          const TReliabilities& reliabilities, const std::string& reliabilitySource,
+                          TTableOptions options) {
+    std::vector<TColumn> columns = {Text("code", "Код")};
+    if (!options.CodesOnly) {
+        columns.push_back(Text("name", "Имя"));
+    }
+    columns.push_back(Number("sessions", "Число сессий"));
+    columns.push_back(DateTime("first_tested", "Дата первой сессии"));
+    columns.push_back(DateTime("last_tested", "Дата последней сессии"));
+    for (std::size_t i = 0; i < kProfileSize; ++i) {
+        columns.push_back(Number(ScoreColumnNames()[i],
+                                 ScoreLabels()[i] + ", изменение от первой сессии к последней"));
+    }
+    for (std::size_t i = 0; i < kProfileSize; ++i) {
+        if (reliabilities[i]) {
+            columns.push_back(Number(ScoreColumnNames()[i] + "_rci",
+                                     ScoreLabels()[i] + ", индекс надёжного изменения (" +
+                                         reliabilitySource + ")"));
+        }
+    }
+    TTable table{kHistoryChangeSheet, std::move(columns), histories.Histories.size(), {}};
+    table.Row = [records, &histories, &reliabilities, options](std::size_t row,
+                                                               std::vector<TCell>& cells) {
+        const THistory& history = histories.Histories[row];
+        const THistoryChange change = ChangeOf(records, history, reliabilities);
+        std::size_t column = 0;
+        cells[column++] = TextCell(history.Code);
+        if (!options.CodesOnly) {
+            cells[column++] = TextCell(HistoryName(records, history));
+        }
+        cells[column++] = static_cast<double>(history.Sessions.size());
+        cells[column++] = DateTimeCell(records[history.Sessions.front()].Id.Tested);
+        cells[column++] = DateTimeCell(records[history.Sessions.back()].Id.Tested);
+        for (double d : change.Change) {
+            cells[column++] = d;
+        }
+        for (std::size_t i = 0; i < kProfileSize; ++i) {
+            if (reliabilities[i]) {
+                cells[column++] = Optional(change.Rci[i]);
+            }
+        }
+    };
+    table.RowName = [records, &histories](std::size_t row) {
+        return records[histories.Histories[row].Sessions.front()].File;
+    };
+    return table;
+}
+
 } // namespace analysis

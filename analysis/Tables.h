@@ -8,6 +8,7 @@
 
 #include "analysis/Descriptive.h"
 #include "analysis/Groups.h"
+#include "analysis/History.h"
 #include "analysis/ProfileFigures.h"
 #include "analysis/Standing.h"
 #include "analysis/Table.h"
@@ -86,6 +87,19 @@ TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespond
 TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
                      const TPairing& pairing, TTableOptions options);
 
+// code, session (from 1), file, name, tested, then the 32 scores: one row per
+// session of every history, in the histories' order.
+TTable HistoryTable(std::span<const TRespondent> records, const THistories& histories,
+                    TTableOptions options);
+
+// One row per history: code, name, sessions, first_tested, last_tested, then
+// each score's change from the first session to the last under its column
+// name, then `<score>_rci` for each score with a reliability, labelled with
+// where its SD and r_xx came from (`reliabilitySource`).
+TTable HistoryChangeTable(std::span<const TRespondent> records, const THistories& histories,
+                          const TReliabilities& reliabilities, const std::string& reliabilitySource,
+                          TTableOptions options);
+
 // The sheet names of the workbooks.
 inline constexpr const char* kScoresSheet = "Баллы";
 inline constexpr const char* kSummarySheet = "Сводка";
@@ -93,5 +107,7 @@ inline constexpr const char* kCompareSheet = "Сравнение";
 inline constexpr const char* kRetestSheet = "Повтор";
 inline constexpr const char* kFiguresSheet = "Показатели профиля";
 inline constexpr const char* kStandingSheet = "Положение в группе";
+inline constexpr const char* kHistorySheet = "История";
+inline constexpr const char* kHistoryChangeSheet = "Изменение за историю";
 
 } // namespace analysis

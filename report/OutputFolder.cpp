@@ -4,6 +4,8 @@
 #include "platform/Descriptor.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -76,6 +78,45 @@ void MakeFolderOf(const std::string& path) {
         std::error_code ignored; // shown by the file's creation, with its reason
         std::filesystem::create_directories(folder, ignored);
     }
+}
+
+std::string CodeFileName(std::string_view code) {
+    constexpr std::string_view kRefused = "/\\<>:\"|?*";
+    constexpr std::size_t kLongest = 100;
+    std::string name;
+    bool changed = code.empty() || code.find_first_not_of('.') == std::string_view::npos ||
+                   code.back() == '.' || code.back() == ' ' || code.size() > kLongest;
+    for (const char c : code.substr(0, kLongest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool refused =
+            byte < 0x20 || byte == 0x7F || kRefused.find(c) != std::string_view::npos;
+        name += refused ? '_' : c;
+        changed = changed || refused;
+    }
+    if (!changed) {
+        return name;
+    }
+    // FNV-1a over the code's bytes.
+    std::uint32_t hash = 2166136261U;
+    for (const char c : code) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", hash);
+    // A cut inside a UTF-8 sequence leaves no half character behind.
+    if (code.size() > kLongest) {
+        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) {
+            name.pop_back();
+        }
+        if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) {
+            name.pop_back();
+        }
+    }
+    return name + "~" + digits;
+}
+
+std::string HistoryPageStem(std::string_view code) {
+    return std::string(kHistoryStem) + "/" + CodeFileName(code);
 }
 
 } // namespace report

@@ -29,6 +29,19 @@ inline constexpr std::string_view kCompareStem = "compare";
 inline constexpr std::string_view kRetestStem = "retest";
 inline constexpr std::string_view kChangesStem = "changes";
 inline constexpr std::string_view kUnpairedStem = "retest_unpaired";
+inline constexpr std::string_view kHistoryStem = "history";
+inline constexpr std::string_view kHistoryChangeStem = "history_change";
+
+// A respondent's code as a file name: the code itself where any system takes
+// it as one, else with each character that some system refuses (a slash or
+// backslash, a control character, one of <>:"|?*) as '_', and a name of dots
+// alone, a trailing dot or space, or one longer than 100 bytes made
+// harmless; a changed code ends in '~' and eight hex digits of the code's
+// hash, so that two codes never share a file.
+std::string CodeFileName(std::string_view code);
+
+// history/<CodeFileName>: the stem of a respondent's history page.
+std::string HistoryPageStem(std::string_view code);
 
 // A folder that cannot take files: it cannot be made, is no folder, or
 // refuses a new file. "Cannot use output folder <folder>: <reason>"; each

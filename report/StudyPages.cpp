@@ -3,9 +3,11 @@
 #include "analysis/ScoreNames.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
+#include "profile/HistoryModels.h"
 #include "profile/ProfileModels.h"
 #include "report/PageParts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -261,6 +263,152 @@ QByteArray RenderRetestPdf(const TRetestPage& content) {
     return RenderPdf(
         [&](QPainter& painter, QRectF page) { PaintRetestPage(painter, page, content); },
         QStringLiteral("Анкета Мильмана: повторное тестирование"));
+}
+
+namespace {
+
+constexpr int kHistoryColumns = 4;
+constexpr double kHistoryChartHeight = 90;
+constexpr QSize kHistoryChartClient(200, 128);
+
+// Where chart `chart` of a history goes: the general-life scales in the first
+// two rows, the work/study scales in the next two, the emotional scores in
+// the fifth.
+QRectF HistoryChartPlace(int chart, double top) {
+    constexpr int scales = record::kScaleCount;
+    const int block = chart < scales ? 0 : chart < 2 * scales ? 1 : 2;
+    const int within = chart - block * scales;
+    const int row = 2 * block + within / kHistoryColumns;
+    const int column = within % kHistoryColumns;
+    const double width = (kContentWidth - (kHistoryColumns - 1) * kGap / 2) / kHistoryColumns;
+    return {kMargin + column * (width + kGap / 2), top + row * (kHistoryChartHeight + kGap / 2),
+            width, kHistoryChartHeight};
+}
+
+// "01.09.2021", or "?" for a date that cannot be read.
+QString LongDate(const std::string& tested) {
+    return tested.size() < 10
+               ? QStringLiteral("?")
+               : QString::fromStdString(tested.substr(8, 2) + "." + tested.substr(5, 2) + "." +
+                                        tested.substr(0, 4));
+}
+
+QString Signed(double value) {
+    return value > 0 ? QStringLiteral("+") + QString::number(value) : QString::number(value);
+}
+
+// The first, last and change of the scores `from` to `to` - 1, with the RCI
+// where any score has a reliability.
+TPageTable HistoryTable(const analysis::THistoryChange& change, bool withRci, std::size_t from,
+                        std::size_t to) {
+    QStringList header = {QStringLiteral("Шкала"), QStringLiteral("Первая"),
+                          QStringLiteral("Последняя"), QStringLiteral("Изменение")};
+    std::vector<double> widths = {1.6, 1, 1.2, 1.2};
+    if (withRci) {
+        header.push_back(QStringLiteral("RCI"));
+        widths.push_back(1.1);
+    }
+    TPageTable table = ScoreTable(header, widths);
+    table.RuleAfter.clear();
+    for (const std::size_t rule : SphereRules()) {
+        if (rule >= from && rule + 1 < to) {
+            table.RuleAfter.push_back(rule - from);
+        }
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const bool reliable = change.Rci[i] && analysis::IsReliableChange(*change.Rci[i]);
+        QStringList row = {(reliable ? QStringLiteral("● ") : QString()) + ScoreLabel(i),
+                           QString::number(change.First[i]), QString::number(change.Last[i]),
+                           Signed(change.Change[i])};
+        if (withRci) {
+            row.push_back(Fixed(change.Rci[i]));
+        }
+        table.Rows.push_back(row);
+        table.Marked.push_back(reliable);
+    }
+    return table;
+}
+
+// The code and name, and the sessions' span, above the charts.
+QStringList HistoryHeading(const THistoryPage& content) {
+    const analysis::THistory& history = *content.History;
+    QString who = QStringLiteral("Код: ") + Printable(QString::fromStdString(history.Code));
+    if (!content.CodesOnly) {
+        who += QStringLiteral("     Имя: ") +
+               Printable(QString::fromStdString(analysis::HistoryName(content.Records, history)));
+    }
+    const std::string& first = content.Records[history.Sessions.front()].Id.Tested;
+    const std::string& last = content.Records[history.Sessions.back()].Id.Tested;
+    return {who, QStringLiteral("Сессий: %1, первая — %2, последняя — %3")
+                     .arg(history.Sessions.size())
+                     .arg(LongDate(first), LongDate(last))};
+}
+
+} // namespace
+
+void PaintHistoryPage(QPainter& painter, QRectF page, const THistoryPage& content) {
+    static const analysis::TReliabilities kNone{};
+    const analysis::TReliabilities& reliabilities =
+        content.Reliabilities != nullptr ? *content.Reliabilities : kNone;
+    const bool withRci = std::any_of(reliabilities.begin(), reliabilities.end(),
+                                     [](const auto& r) { return r.has_value(); });
+    const analysis::THistoryChange change =
+        analysis::ChangeOf(content.Records, *content.History, reliabilities);
+
+    double y = BeginPage(painter, page, QStringLiteral("Анкета Мильмана: история обследований"));
+    painter.setFont(SansFont(10));
+    QStringList heading = HistoryHeading(content);
+    heading.push_back(QStringLiteral("Красным — идеальное, синим — реальное состояние; по "
+                                     "горизонтали — сессии по датам тестирования."));
+    for (const QString& line : heading) {
+        const QString shown =
+            QFontMetricsF(painter.font()).elidedText(line, Qt::ElideRight, kContentWidth);
+        painter.drawText(QRectF(kMargin, y, kContentWidth, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                         shown);
+        y += 13;
+    }
+    y += kGap / 2;
+
+    std::vector<profile::THistorySession> sessions;
+    for (const std::size_t index : content.History->Sessions) {
+        const analysis::TRespondent& r = content.Records[index];
+        sessions.push_back({profile::SessionLabel(r.Id.Tested), &r.Profile});
+    }
+    double chartsBottom = y;
+    for (int i = 0; i < profile::kHistoryChartCount; ++i) {
+        chart::TChartModel model;
+        profile::ConfigureHistoryChart(model, i, sessions);
+        const QRectF place = HistoryChartPlace(i, y);
+        PaintChartInto(painter, model, kHistoryChartClient, place);
+        chartsBottom = std::max(chartsBottom, place.bottom());
+    }
+    painter.setPen(Qt::black);
+
+    const double top = chartsBottom + kGap;
+    const double half = (kContentWidth - kGap) / 2;
+    const double height = PaintTable(painter, HistoryTable(change, withRci, 0, kProfileSize / 2),
+                                     kMargin, top, half, kRowHeight, kTableFont);
+    PaintTable(painter, HistoryTable(change, withRci, kProfileSize / 2, kProfileSize),
+               kMargin + half + kGap, top, half, kRowHeight, kTableFont);
+
+    QString note = QStringLiteral("Изменение — от первой сессии к последней.");
+    if (withRci) {
+        note += QStringLiteral(" RCI — индекс надёжного изменения: изменение, делённое на "
+                               "√2 · SD · √(1 − r_xx); ● и полужирный шрифт — |RCI| > 1,96. "
+                               "SD и r_xx: ") +
+                Printable(content.ReliabilitySource) + QLatin1Char('.');
+    }
+    painter.setFont(SansFont(8));
+    painter.drawText(QRectF(kMargin, top + height + kGap / 2, kContentWidth, 40),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note);
+    PaintFoot(painter, QString(), content.Printed);
+    painter.restore();
+}
+
+QByteArray RenderHistoryPdf(const THistoryPage& content) {
+    return RenderPdf(
+        [&](QPainter& painter, QRectF page) { PaintHistoryPage(painter, page, content); },
+        QStringLiteral("Анкета Мильмана: история обследований"));
 }
 
 } // namespace report

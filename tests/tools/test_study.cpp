@@ -598,6 +598,8 @@ TEST_F(Study, ARunWithNothingToCompareKeepsTheEarlierFiles) {
         {{"--retest", "s1", "twice"}, "milman-report: no code is found once in each session"},
         {{"--compare", "s1", "empty"}, "milman-report: empty: no results records"},
         {{"--retest", "empty", "s2"}, "milman-report: empty: no results records"},
+        {{"--history", "strangers"}, "milman-report: no code is found in two or more records"},
+        {{"--history", "empty"}, "milman-report: no results records"},
     };
     for (const TCase& c : cases) {
         const std::string words = ::testing::PrintToString(c.Words);
@@ -909,10 +911,14 @@ TEST_F(Study, CodesOnlyLeavesNamesAndPathsOutOfEveryTableAndPage) {
         return std::nullopt;
     };
 
-    for (const TMode& mode : kModes) {
+    std::vector<TMode> modes(std::begin(kModes), std::end(kModes));
+    modes.push_back({"history", {"--history", "s1", "s2"}});
+    for (const TMode& mode : modes) {
         const bool plain = std::string(mode.Name) == "plain";
-        const std::vector<std::string> labels =
-            plain ? std::vector<std::string>{} : std::vector<std::string>{"--labels=Один,Два"};
+        const bool history = std::string(mode.Name) == "history";
+        const std::vector<std::string> labels = plain || history
+                                                    ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{"--labels=Один,Два"};
         const std::string out = std::string("coded-") + mode.Name;
         const TRun full = Run(
             With(With(mode.Arguments, labels), {"--pdf", "--format=csv,xlsx,sav", "-o", "full"}));
@@ -921,7 +927,9 @@ TEST_F(Study, CodesOnlyLeavesNamesAndPathsOutOfEveryTableAndPage) {
         EXPECT_EQ(full.Status, 0) << mode.Name << ": " << full.Err;
         EXPECT_EQ(coded.Status, 0) << mode.Name << ": " << coded.Err;
         // Without --codes-only the names are there to be left out.
-        EXPECT_TRUE(Contains(ReadAll(folder / "full/scores.csv"), names[1])) << mode.Name;
+        EXPECT_TRUE(Contains(ReadAll(folder / (history ? "full/history.csv" : "full/scores.csv")),
+                             names[1]))
+            << mode.Name;
         fs::remove_all(folder / "full");
 
         // A plain run also writes each record's own report, which names the
@@ -930,8 +938,10 @@ TEST_F(Study, CodesOnlyLeavesNamesAndPathsOutOfEveryTableAndPage) {
         if (plain) {
             files = {"scores.csv", "scores.xlsx", "scores.sav", "summary.csv", "group.pdf"};
         }
-        ASSERT_EQ(files.count(plain ? "group.pdf" : std::string(mode.Name) + ".pdf"), 1u)
-            << mode.Name << ": " << ::testing::PrintToString(files);
+        const std::string page = plain     ? "group.pdf"
+                                 : history ? "history/K7731.pdf"
+                                           : std::string(mode.Name) + ".pdf";
+        ASSERT_EQ(files.count(page), 1u) << mode.Name << ": " << ::testing::PrintToString(files);
         for (const std::string& file : files) {
             ASSERT_TRUE(fs::is_regular_file(folder / out / file)) << mode.Name << ": " << file;
             const std::optional<std::string> text = shown(folder / out / file);
@@ -947,7 +957,7 @@ TEST_F(Study, CodesOnlyLeavesNamesAndPathsOutOfEveryTableAndPage) {
             for (const char* path : {".Result", "rec_qz", "folder_qz", "s1/", "s2/"}) {
                 EXPECT_FALSE(Contains(*text, path)) << mode.Name << ": " << file << ": " << path;
             }
-            if (file.rfind("scores.", 0) == 0) {
+            if (file.rfind("scores.", 0) == 0 || file.rfind("history.", 0) == 0) {
                 for (const std::string& code : codes) {
                     EXPECT_TRUE(Contains(*text, code)) << mode.Name << ": " << file << ": " << code;
                 }
@@ -1326,3 +1336,172 @@ TEST_F(Study, ATextTooLongForACellLeavesOutItsRecordOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A record of `code` tested on `date` ("DD.MM.YYYY", or text that is no date).
+void WriteSession(const fs::path& path, const std::string& code, const std::string& date,
+                  const TProfile& profile) {
+    WriteAll(path,
+             RecordText("Код: " + code + "  Имя: Имя " + code + "  Дата ПФО: " + date, profile));
+}
+
+TProfile Flat(std::int32_t score) {
+    TProfile profile{};
+    profile.fill(score);
+    return profile;
+}
+
+} // namespace
+
+// A history puts one code's records in date order across folders, names the
+// ties and the dates that cannot be read once each, and gives the changes
+// from the first session to the last with the reliable change index of the
+// scores the reliability table names.
+TEST_F(Study, HistoryOrdersSessionsAcrossFoldersAndJudgesTheChange) {
+    WriteSession(folder / "y2020/a.Result", "A", "01.09.2020", Flat(10));
+    WriteSession(folder / "y2021/b.Result", "A", "01.09.2021", Flat(11));
+    WriteSession(folder / "y2021/a.Result", "A", "01.09.2021", Flat(12));
+    WriteSession(folder / "y2020/late.Result", "A", "never", Flat(4));
+    WriteSession(folder / "y2020/solo.Result", "B", "01.09.2020", Flat(1));
+    WriteSession(folder / "y2021/c2.Result", "C", "01.02.2022 10:00:00", Flat(2));
+    WriteSession(folder / "y2020/c1.Result", "C", "01.02.2022", Flat(9));
+    WriteAll(folder / "rci.csv", "score;sd;rxx\ngl_ideal_P;5;0,8\nEa;4;0,9\n");
+
+    const TRun run =
+        Run({"--history", "--rci=rci.csv", "--format=csv,sav", "-o", "out", "y2020", "y2021"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(LinesNaming(run.Err, "same test date"),
+              "milman-report: code A: y2021/a.Result and y2021/b.Result have the same test date "
+              "(2021-09-01); ordered by file name\n")
+        << run.Err;
+    EXPECT_EQ(LinesNaming(run.Err, "put last"),
+              "milman-report: code A: y2020/late.Result has no test date that can be read; put "
+              "last\n")
+        << run.Err;
+
+    const TRows history = Csv("out/history.csv");
+    ASSERT_EQ(history.size(), 7u) << Joined(history);
+    const std::vector<std::string> lead = {"code", "session", "file", "name", "tested"};
+    EXPECT_EQ(std::vector<std::string>(history[0].begin(), history[0].begin() + 5), lead);
+    const std::size_t file = Column(history[0], "file");
+    std::vector<std::string> order;
+    for (std::size_t r = 1; r < history.size(); ++r) {
+        order.push_back(history[r][0] + history[r][1] + " " + history[r][file]);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"A1 y2020/a.Result", "A2 y2021/a.Result",
+                                               "A3 y2021/b.Result", "A4 y2020/late.Result",
+                                               "C1 y2020/c1.Result", "C2 y2021/c2.Result"}));
+
+    // A: 10 -> 4, so every change is -6; C: 9 -> 2.
+    const TRows change = Csv("out/history_change.csv");
+    ASSERT_EQ(change.size(), 3u);
+    const std::size_t rciP = Column(change[0], "gl_ideal_P_rci");
+    const std::size_t rciEa = Column(change[0], "Ea_rci");
+    EXPECT_EQ(change[0].size(), 5 + kScores + 2);
+    EXPECT_EQ(change[1][Column(change[0], "sessions")], "4");
+    EXPECT_EQ(change[1][Column(change[0], "ws_real_OD")], "-6");
+    EXPECT_EQ(change[2][Column(change[0], "Fs")], "-7");
+    // -6 / (√2 · 5 · √0.2) and -6 / (√2 · 4 · √0.1); -7 / √10 and -7 / √3.2.
+    const std::array<std::pair<std::string, double>, 4> expected = {{
+        {change[1][rciP], -1.8973665961010275},
+        {change[1][rciEa], -3.3541019662496847},
+        {change[2][rciP], -2.2135943621178655},
+        {change[2][rciEa], -3.913118960624632},
+    }};
+    for (const auto& [cell, value] : expected) {
+        ASSERT_TRUE(Number(cell)) << cell;
+        EXPECT_NEAR(*Number(cell), value, 1e-12);
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder / "out/history_change.sav"));
+    EXPECT_FALSE(fs::exists(folder / "out/history.xlsx"));
+}
+
+// The page of a history holds the code, the small charts and the table for
+// two sessions and for twenty, with no word of it on another and every word
+// on the sheet; a code that cannot be a file name as it stands gets a safe
+// one, and the page shows the code itself.
+TEST_F(Study, HistoryPagesKeepEveryWordApartFromTwoToTwentySessions) {
+    if (!ProgramExists("pdftotext")) {
+        GTEST_SKIP() << "poppler-utils are not installed";
+    }
+    std::mt19937 random(71);
+    for (int s = 0; s < 20; ++s) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.%02d.20%02d", 1 + s % 28, 1 + s % 12, 10 + s);
+        WriteSession(folder / "in" / ("long" + std::to_string(s) + ".Result"), "L/20", date,
+                     RandomProfile(random));
+        if (s < 2) {
+            WriteSession(folder / "in" / ("short" + std::to_string(s) + ".Result"), "..", date,
+                         RandomProfile(random));
+        }
+    }
+    WriteAll(folder / "rci.csv", "score,sd,rxx\ngl_real_K,2.5,0.7\nFs,3,0.85\n");
+    const TRun run = Run({"--history", "--pdf", "--rci=rci.csv", "-o", "out", "in"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::set<std::string> files = FilesBelow(folder / "out/history");
+    ASSERT_EQ(files.size(), 2u) << ::testing::PrintToString(files);
+    for (const std::string& page : files) {
+        EXPECT_EQ(page.find('/'), std::string::npos) << page;
+        EXPECT_NE(page, "...pdf");
+        const std::vector<TWord> words = PdfWords(folder / "out/history" / page);
+        ASSERT_GT(words.size(), 150u) << page;
+        const std::string text = PdfText(folder / "out/history" / page);
+        EXPECT_TRUE(Contains(text, page.starts_with("L") ? "Код: L/20" : "Код: ..")) << text;
+        EXPECT_TRUE(Contains(text, "Имя")) << text;
+        EXPECT_TRUE(Contains(text, "SD и r_xx: из таблицы rci.csv")) << text;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const TWord& a = words[i];
+            EXPECT_TRUE(a.XMin >= 0 && a.YMin >= 0 && a.XMax <= 595.3 && a.YMax <= 841.9)
+                << page << ": '" << a.Text << "' leaves the sheet";
+            for (std::size_t j = i + 1; j < words.size(); ++j) {
+                const TWord& b = words[j];
+                // A small tolerance: glyph boxes of neighbours touch.
+                const bool apart = a.XMax <= b.XMin + 0.5 || b.XMax <= a.XMin + 0.5 ||
+                                   a.YMax <= b.YMin + 0.5 || b.YMax <= a.YMin + 0.5;
+                EXPECT_TRUE(apart) << page << ": '" << a.Text << "' overlaps '" << b.Text << "'";
+            }
+        }
+        const auto lines = PdfLines(words);
+        const auto header = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+            return line.front().Text == "Шкала";
+        });
+        ASSERT_NE(header, lines.end()) << page;
+        EXPECT_GE(lines.end() - header, 17) << page; // the header and 16 rows, twice over
+    }
+}
+
+// A history needs its inputs once each and a reliability table it can use:
+// a file named twice is read once, and a bad table writes nothing.
+TEST_F(Study, HistoryReadsAFileOnceAndRefusesABadReliabilityTable) {
+    WriteSession(folder / "in/a.Result", "A", "01.09.2020", Flat(3));
+    WriteSession(folder / "in/b.Result", "B", "01.09.2020", Flat(3));
+    WriteSession(folder / "in/b2.Result", "B", "01.09.2021", Flat(5));
+    const TRun twice = Run({"--history", "-o", "out", "in", "in/a.Result"});
+    EXPECT_EQ(twice.Status, 0) << twice.Err;
+    EXPECT_TRUE(Contains(twice.Err, "in/a.Result: the same file as in/a.Result; read once"))
+        << twice.Err;
+    EXPECT_EQ(Csv("out/history_change.csv").size(), 2u);
+
+    struct TCase {
+        std::string Table;
+        std::string Said;
+    };
+    const TCase cases[] = {
+        {"score,sd\nEa,1\n", "rci.csv, row 1: the column rxx is missing"},
+        {"score,sd,rxx\nEx,1,0.5\n", "rci.csv, row 2: 'Ex' is no score"},
+        {"score,sd,rxx\nEa,1,0.5\nEa,2,0.5\n", "rci.csv, row 3: Ea is given twice"},
+        {"score,sd,rxx\nEa,0,0.5\n", "rci.csv, row 2: Ea: sd must be a number above 0"},
+        {"score,sd,rxx\nEa,1,1\n", "rci.csv, row 2: Ea: rxx must be at least 0 and below 1"},
+        {"score,sd,rxx\nEa,1,x\n", "rci.csv, row 2: 'x' is not a number"},
+        {"score,sd,rxx\n", "rci.csv: the table has no rows below its header"},
+    };
+    const std::map<std::string, std::string> before = Snapshot(folder / "out");
+    for (const TCase& c : cases) {
+        WriteAll(folder / "rci.csv", c.Table);
+        const TRun run = Run({"--history", "--rci=rci.csv", "-o", "out", "in"});
+        EXPECT_EQ(run.Status, 1) << c.Table;
+        EXPECT_TRUE(Contains(run.Err, c.Said)) << c.Table << run.Err;
+        EXPECT_TRUE(Snapshot(folder / "out") == before) << c.Table;
+    }
+}

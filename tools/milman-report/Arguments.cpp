@@ -22,6 +22,8 @@ enum : int {
     kCodesOnly,
     kRecordsFrom,
     kReference,
+    kHistory,
+    kRci,
     kHelp,
     kVersion,
 };
@@ -40,6 +42,8 @@ const option kLongOptions[] = {
     {"codes-only", no_argument, nullptr, kCodesOnly},
     {"records-from", required_argument, nullptr, kRecordsFrom},
     {"reference", required_argument, nullptr, kReference},
+    {"history", no_argument, nullptr, kHistory},
+    {"rci", required_argument, nullptr, kRci},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -123,6 +127,8 @@ std::string ModeOption(TMode mode) {
         return "--compare";
     case TMode::Retest:
         return "--retest";
+    case TMode::History:
+        return "--history";
     case TMode::RecordsFrom:
         return "--records-from";
     case TMode::Reports:
@@ -189,6 +195,9 @@ void CheckInputs(const TArguments& arguments, const TGiven& given) {
         throw EUsageError("--reference and " + ModeOption(arguments.Mode) +
                           " cannot be given together");
     }
+    if (!arguments.Rci.empty() && arguments.Mode != TMode::History) {
+        throw EUsageError("--rci gives the reliabilities that --history judges changes with");
+    }
     if (arguments.Mode == TMode::RecordsFrom) {
         CheckRecordsFrom(arguments, given);
         return;
@@ -196,11 +205,13 @@ void CheckInputs(const TArguments& arguments, const TGiven& given) {
     if (arguments.Inputs.empty()) {
         throw EUsageError("missing INPUT: name a .Result file or a folder");
     }
-    if (arguments.Mode != TMode::Reports && arguments.Inputs.size() != 2) {
+    if ((arguments.Mode == TMode::Compare || arguments.Mode == TMode::Retest) &&
+        arguments.Inputs.size() != 2) {
         throw EUsageError(ModeOption(arguments.Mode) + " takes two INPUTs, not " +
                           std::to_string(arguments.Inputs.size()));
     }
-    if (!arguments.Labels.empty() && arguments.Mode == TMode::Reports) {
+    if (!arguments.Labels.empty() &&
+        (arguments.Mode == TMode::Reports || arguments.Mode == TMode::History)) {
         throw EUsageError("--labels names the groups of --compare or the sessions of --retest");
     }
 }
@@ -281,6 +292,15 @@ TArguments ParseArguments(int argc, char** argv) {
             }
             arguments.Reference = optarg;
             break;
+        case kHistory:
+            SetMode(arguments, TMode::History);
+            break;
+        case kRci:
+            if (*optarg == '\0') {
+                throw EUsageError("the reliability table name of --rci is empty");
+            }
+            arguments.Rci = optarg;
+            break;
         case kHelp:
             arguments.Help = true;
             return arguments;
@@ -347,6 +367,7 @@ std::string OutputHelpText() {
            "          milman-report --compare --pdf --labels=Teachers,Managers -o Study A/ B/\n"
            "          milman-report --retest --format=csv,xlsx,sav -o Retest May/ June/\n"
            "          milman-report --reference=Staff/ --pdf -o Reports New/\n"
+           "          milman-report --history --rci=rci.csv --pdf -o History A/ B/\n"
            "          milman-report --records-from=paper.csv -o Data/\n";
 }
 
@@ -356,6 +377,7 @@ std::string HelpText() {
     return "Usage: milman-report [OPTION]... INPUT...\n"
            "  or:  milman-report --compare [OPTION]... GROUP_A GROUP_B\n"
            "  or:  milman-report --retest [OPTION]... SESSION_1 SESSION_2\n"
+           "  or:  milman-report --history [OPTION]... INPUT...\n"
            "  or:  milman-report --records-from=TABLE -o DIR\n"
            "Write the report of every results record named, as the program's Save does,\n"
            "with a table of all scores, its summary, the figures of each record's\n"
@@ -363,6 +385,8 @@ std::string HelpText() {
            "standing in a local reference group.\n"
            "With --compare or --retest, write only the tables and pages that compare two\n"
            "groups, or two sessions of the same respondents paired by their code.\n"
+           "With --history, write only the history of every respondent (known by the\n"
+           "code) whose records are found two or more times.\n"
            "With --records-from, write a results record for each row of a table of\n"
            "typed-in scores.\n"
            "\n"
@@ -383,6 +407,16 @@ std::string HelpText() {
            "                     retest.csv (paired t test, Wilcoxon signed-rank test),\n"
            "                     changes.csv, retest_unpaired.csv, scores and summary of\n"
            "                     the pairs; retest.pdf with --pdf\n"
+           "      --history      history.csv (one row per session of every code with two or\n"
+           "                     more records, in test-date order; equal dates by file\n"
+           "                     name, unreadable dates last), history_change.csv (one\n"
+           "                     row per code: the change of each score from the first\n"
+           "                     session to the last); history/CODE.pdf with --pdf\n"
+           "      --rci=FILE     with --history, add SCORE_rci, the reliable change index\n"
+           "                     (last - first) / (sqrt(2) SD sqrt(1 - rxx)) (Jacobson and\n"
+           "                     Truax 1991), for each score FILE gives: a CSV table with\n"
+           "                     the columns score, sd and rxx; |RCI| > 1.96 is a\n"
+           "                     reliable change\n"
            "      --labels=A,B   name the two groups or sessions (default: the inputs'\n"
            "                     folder names)\n"
            "      --format=LIST  write the scores, figures and standing tables (and the\n"

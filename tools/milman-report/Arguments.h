@@ -17,9 +17,10 @@ class EUsageError : public platform::Exception {
 };
 
 // What a run does: the reports of every record (with the scores table and the
-// group profile), or only the tables and pages of two groups compared, or of
-// two sessions compared, or the records made from a table of typed-in scores.
-enum class TMode { Reports, Compare, Retest, RecordsFrom };
+// group profile), or only the tables and pages of two groups compared, of
+// two sessions compared, or of each respondent's history over the sessions,
+// or the records made from a table of typed-in scores.
+enum class TMode { Reports, Compare, Retest, History, RecordsFrom };
 
 // The files the tables are written as.
 using TFormats = analysis::TTableFormats;
@@ -38,6 +39,7 @@ struct TArguments {
     std::vector<std::string> Inputs;
     std::string RecordsFrom; // --records-from: the table the records are made from
     std::string Reference;   // --reference: the folder of a local reference group
+    std::string Rci;         // --rci: the reliability table of --history
 };
 
 // Parses argv. --help and --version end the parse: nothing else is checked.
@@ -45,7 +47,8 @@ struct TArguments {
 // (two equal --labels among them), no INPUT, or other than two INPUTs for
 // --compare and --retest; and for --records-from with an INPUT, without -o,
 // or with an option about reports or tables (--pdf, --format, --codes-only,
-// --labels); and for --reference with --compare, --retest or --records-from.
+// --labels); and for --reference with --compare, --retest, --history or
+// --records-from, --labels with --history, and --rci without it.
 TArguments ParseArguments(int argc, char** argv);
 
 // The number of cores this process may run on (at least 1).

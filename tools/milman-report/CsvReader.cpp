@@ -1,6 +1,7 @@
 #include "tools/milman-report/CsvReader.h"
 
 #include "analysis/Csv.h"
+#include "platform/Descriptor.h"
 #include "platform/TextEncoding.h"
 
 #include <cstdio>
@@ -146,6 +147,36 @@ TCsvTable ReadCsv(std::string_view text) {
     table.Rows = TCsvParser(text, table.Separator).Rows();
     CheckUtf8(table.Rows);
     return table;
+}
+
+// A table larger than this is no table of typed-in scores (a million rows
+// take some 200 MB).
+constexpr std::size_t kMaxTableSize = std::size_t{512} << 20;
+
+std::string ReadTableFile(const std::string& path) {
+    const auto fail = [&path](const std::string& reason) {
+        throw platform::EFOpenError(path, reason);
+    };
+    const platform::TReadableFile file = platform::OpenRegularFile(path, fail);
+    if (static_cast<std::uint64_t>(file.Size) > kMaxTableSize) {
+        fail("the file has more than " + std::to_string(kMaxTableSize >> 20) + " MiB");
+    }
+    std::string bytes(static_cast<std::size_t>(file.Size) + 1, '\0');
+    std::size_t done = 0;
+    for (;;) {
+        done += platform::ReadFully(file.Fd.Get(), bytes.data() + done, bytes.size() - done,
+                                    [&fail](int error) { fail(platform::SystemErrorText(error)); });
+        if (done < bytes.size()) {
+            break;
+        }
+        // The file grew after it was opened.
+        if (bytes.size() > kMaxTableSize) {
+            fail("the file has more than " + std::to_string(kMaxTableSize >> 20) + " MiB");
+        }
+        bytes.resize(bytes.size() * 2);
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 } // namespace batch

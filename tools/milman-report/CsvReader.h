@@ -37,4 +37,8 @@ char CsvSeparator(std::string_view header);
 // closing quote other than a separator or a line end.
 TCsvTable ReadCsv(std::string_view text);
 
+// The bytes of the table file `path`, refused (platform::EFOpenError naming
+// the file and the reason) when it cannot be read or is too large for a table.
+std::string ReadTableFile(const std::string& path);
+
 } // namespace batch

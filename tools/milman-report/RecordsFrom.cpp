@@ -4,7 +4,6 @@
 #include "analysis/ScoreNames.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/Calendar.h"
-#include "platform/Descriptor.h"
 #include "report/OutputFolder.h"
 #include "tools/milman-report/Console.h"
 #include "tools/milman-report/CsvReader.h"
@@ -20,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace batch {
 namespace {
-
-// A table larger than this is no table of typed-in scores (a million rows
-// take some 200 MB).
-constexpr std::size_t kMaxTableSize = std::size_t{512} << 20;
 
 // The problems told one by one; the rest are counted.
 constexpr std::size_t kProblemsShown = 20;
@@ -92,32 +87,6 @@ bool IsBlankRow(const std::vector<std::string>& row) {
         }
     }
     return true;
-}
-
-std::string ReadTableFile(const std::string& path) {
-    const auto fail = [&path](const std::string& reason) {
-        throw platform::EFOpenError(path, reason);
-    };
-    const platform::TReadableFile file = platform::OpenRegularFile(path, fail);
-    if (static_cast<std::uint64_t>(file.Size) > kMaxTableSize) {
-        fail("the file has more than " + std::to_string(kMaxTableSize >> 20) + " MiB");
-    }
-    std::string bytes(static_cast<std::size_t>(file.Size) + 1, '\0');
-    std::size_t done = 0;
-    for (;;) {
-        done += platform::ReadFully(file.Fd.Get(), bytes.data() + done, bytes.size() - done,
-                                    [&fail](int error) { fail(platform::SystemErrorText(error)); });
-        if (done < bytes.size()) {
-            break;
-        }
-        // The file grew after it was opened.
-        if (bytes.size() > kMaxTableSize) {
-            fail("the file has more than " + std::to_string(kMaxTableSize >> 20) + " MiB");
-        }
-        bytes.resize(bytes.size() * 2);
-    }
-    bytes.resize(done);
-    return bytes;
 }
 
 // The columns of `header` that make a record; fails naming each column that

@@ -9,6 +9,7 @@
 #include "tools/milman-report/Batch.h"
 #include "tools/milman-report/Console.h"
 #include "tools/milman-report/Inputs.h"
+#include "tools/milman-report/Reliability.h"
 #include "tools/milman-report/TableFiles.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -221,6 +223,73 @@ void CloseWithSummary(TConsole& console, const TReadCounts& counts) {
     console.Summary(SummaryText(counts.Read, "read", counts.LeftOut, counts.Skipped));
 }
 
+// Leaves out a record that an earlier input named already (the same file by
+// another name, a folder given twice): it would count as a session of its own.
+void DropRepeatedFiles(TInputList& inputs, TConsole& console, TReadCounts& counts) {
+    std::map<platform::TFileIdentity, std::string> seen;
+    std::vector<TInputRecord> kept;
+    for (TInputRecord& record : inputs.Records) {
+        if (const auto identity = platform::FileIdentity(record.Path)) {
+            if (const auto [it, added] = seen.emplace(*identity, record.Path); !added) {
+                console.Message(record.Path + ": the same file as " + it->second + "; read once");
+                ++counts.Skipped;
+                continue;
+            }
+        }
+        kept.push_back(std::move(record));
+    }
+    inputs.Records = std::move(kept);
+}
+
+// "a/1.Result, b/1.Result": the files of `records` at `indexes`, joined with
+// "and" before the last.
+std::string FileList(const std::vector<analysis::TRespondent>& records,
+                     const std::vector<std::size_t>& indexes) {
+    std::string files;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        files += i == 0 ? "" : i + 1 == indexes.size() ? " and " : ", ";
+        files += records[indexes[i]].File;
+    }
+    return files;
+}
+
+void ReportHistoryNotes(TConsole& console, const std::vector<analysis::TRespondent>& records,
+                        const analysis::THistories& histories) {
+    for (const analysis::THistoryNote& note : histories.Notes) {
+        const std::string files = FileList(records, note.Indexes);
+        const bool one = note.Indexes.size() == 1;
+        if (note.Kind == analysis::THistoryNote::TKind::SameDate) {
+            console.Message("code " + note.Code + ": " + files + " have the same test date (" +
+                            note.Tested + "); ordered by file name");
+        } else {
+            console.Message("code " + note.Code + ": " + files + (one ? " has" : " have") +
+                            " no test date that can be read; put last" +
+                            (one ? "" : ", by file name"));
+        }
+    }
+}
+
+// Adds history/<code>.pdf for each history to `files`.
+void AddHistoryPages(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
+                     const std::vector<analysis::TRespondent>& records,
+                     const analysis::THistories& histories,
+                     const analysis::TReliabilities& reliabilities,
+                     const TStudySettings& settings) {
+    folder.MakeFor(report::HistoryPageStem("x"));
+    report::THistoryPage page;
+    page.Records = records;
+    page.Reliabilities = &reliabilities;
+    page.ReliabilitySource = QStringLiteral("из таблицы ") +
+                             QString::fromStdString(fs::path(settings.Rci).filename().string());
+    page.CodesOnly = settings.CodesOnly;
+    page.Printed = QDateTime::currentDateTime();
+    for (const analysis::THistory& history : histories.Histories) {
+        page.History = &history;
+        AddPdf(files, folder.Pdf(report::HistoryPageStem(history.Code)),
+               report::RenderHistoryPdf(page));
+    }
+}
+
 } // namespace
 
 std::string DefaultLabel(const std::string& input) {
@@ -335,6 +404,48 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
         page.Printed = QDateTime::currentDateTime();
         page.Pairing = &pairing;
         AddPdf(files, folder.Pdf(report::kRetestStem), report::RenderRetestPdf(page));
+    }
+    files.Commit();
+    CloseWithSummary(console, counts);
+    return counts.LeftOut == 0 ? 0 : 1;
+}
+
+int RunHistory(const TStudySettings& settings, std::FILE* messages) {
+    analysis::TReliabilities reliabilities;
+    if (!settings.Rci.empty()) {
+        reliabilities = ReadReliabilities(settings.Rci);
+    }
+    TInputList inputs = EnumerateInputs(settings.Inputs, false);
+    const report::TOutputFolder folder = OutputFolder(settings);
+    TConsole console(messages, false, settings.Summary, 0);
+    TReadCounts counts;
+    DropRepeatedFiles(inputs, console, counts);
+    TGroup group;
+    ReadGroup(settings, inputs, group, counts, console);
+    const std::vector<analysis::TRespondent>& records = group.Records;
+    const analysis::THistories histories = analysis::HistoriesOf(records);
+    ReportHistoryNotes(console, records, histories);
+    // A run without a history writes nothing: empty tables would replace
+    // those of an earlier run.
+    if (histories.Histories.empty()) {
+        console.Message(records.empty()
+                            ? "no results records (*.Result) read; nothing written"
+                            : "no code is found in two or more records: no history; nothing "
+                              "written");
+        CloseWithSummary(console, counts);
+        return 1;
+    }
+    const analysis::TTableOptions options{settings.CodesOnly};
+    const std::string source = "SD and r_xx from " + fs::path(settings.Rci).filename().string();
+    const analysis::TTable history = analysis::HistoryTable(records, histories, options);
+    const analysis::TTable change =
+        analysis::HistoryChangeTable(records, histories, reliabilities, source, options);
+
+    platform::TAtomicFileSet files;
+    AddTableFiles(files, folder, report::kHistoryStem, history, settings.Formats, {&change});
+    AddTableFiles(files, folder, report::kHistoryChangeStem, change, settings.Formats);
+    if (settings.Pdf) {
+        AddHistoryPages(files, folder, records, histories, reliabilities, settings);
     }
     files.Commit();
     CloseWithSummary(console, counts);

@@ -83,6 +83,35 @@ int MakeRecords(const batch::TArguments& arguments) {
     }
 }
 
+// A run of a study: two groups or two sessions compared, or the histories;
+// the exit status.
+int RunStudy(const batch::TArguments& arguments, bool watched) {
+    batch::TStudySettings study;
+    study.OutputFolder = arguments.OutputFolder;
+    study.Inputs = arguments.Inputs;
+    study.Labels = arguments.Labels;
+    study.Formats = arguments.Formats;
+    study.CodesOnly = arguments.CodesOnly;
+    study.Pdf = arguments.Pdf;
+    study.Summary = watched;
+    study.Rci = arguments.Rci;
+    try {
+        switch (arguments.Mode) {
+        case batch::TMode::Compare:
+            return batch::RunCompare(study, stderr);
+        case batch::TMode::Retest:
+            return batch::RunRetest(study, stderr);
+        default:
+            return batch::RunHistory(study, stderr);
+        }
+    } catch (const batch::EUsageError& e) {
+        return UsageError(e);
+    } catch (const std::exception& e) {
+        batch::WriteMessage(stderr, e.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,23 +158,7 @@ int main(int argc, char** argv) {
     // The progress line and the closing summary are for a user who watches.
     const bool watched = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
     if (arguments.Mode != batch::TMode::Reports) {
-        batch::TStudySettings study;
-        study.OutputFolder = arguments.OutputFolder;
-        study.Inputs = arguments.Inputs;
-        study.Labels = arguments.Labels;
-        study.Formats = arguments.Formats;
-        study.CodesOnly = arguments.CodesOnly;
-        study.Pdf = arguments.Pdf;
-        study.Summary = watched;
-        try {
-            return arguments.Mode == batch::TMode::Compare ? batch::RunCompare(study, stderr)
-                                                           : batch::RunRetest(study, stderr);
-        } catch (const batch::EUsageError& e) {
-            return UsageError(e);
-        } catch (const std::exception& e) {
-            batch::WriteMessage(stderr, e.what());
-            return 1;
-        }
+        return RunStudy(arguments, watched);
     }
 
     batch::TBatchSettings settings;

@@ -1,0 +1,20 @@
+// The reliability table of --rci: one row per score to judge, with the
+// score's SD and its reliability r_xx, as the user gives them.
+#pragma once
+
+#include "analysis/History.h"
+
+#include <string>
+
+namespace batch {
+
+// Reads `path`, a CSV table (see CsvReader.h) with the columns score, sd and
+// rxx (others are ignored, and so are rows with every field empty); score is
+// a column name of scores.csv, sd and rxx numbers with a decimal point (or a
+// decimal comma in a table separated by semicolons). Fails with
+// ECsvError or platform::EFOpenError naming the file, and for a table whose
+// row names an unknown score, a score twice, or figures that cannot judge a
+// change, the row and the reason.
+analysis::TReliabilities ReadReliabilities(const std::string& path);
+
+} // namespace batch
