@@ -31,7 +31,7 @@ for code in range(2500):
 PY
 
 cd "$work"
-hyperfine --warmup 1 --runs 5 --export-markdown "$work/times.md" \
+hyperfine --warmup 1 --runs 3 --export-markdown "$work/times.md" \
     -n plain "rm -rf plain && $tool -q -o plain in" \
     -n history "rm -rf history && $tool -q --history -o history in" >/dev/null
 cat "$work/times.md"

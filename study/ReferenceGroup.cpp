@@ -46,6 +46,17 @@ analysis::TStanding TReferenceGroup::StandingOf(const record::TMotivationalProfi
     return values_.StandingOf(profile, member);
 }
 
+std::array<std::optional<double>, record::kProfileSize> TReferenceGroup::Sds() const {
+    std::array<std::optional<double>, record::kProfileSize> sds;
+    if (values_.Count() > 0) {
+        const analysis::TStanding standing = values_.StandingOf(values_.Member(0));
+        for (std::size_t i = 0; i < sds.size(); ++i) {
+            sds[i] = standing[i].RefSd;
+        }
+    }
+    return sds;
+}
+
 std::string ReferenceNote(const std::string& name, std::size_t n) {
     return "local group: " + name + ", n = " + std::to_string(n) + " — not norms" +
            (n < kSmallReferenceGroup ? ", a small group" : "");

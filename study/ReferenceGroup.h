@@ -7,6 +7,7 @@
 #include "analysis/Standing.h"
 #include "platform/FileIdentity.h"
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -41,6 +42,10 @@ public:
     // standing out later.
     analysis::TStanding StandingOf(const record::TMotivationalProfile& profile,
                                    std::optional<std::size_t> member) const;
+
+    // Each score's SD over the whole group (divisor n − 1); unset below two
+    // members.
+    std::array<std::optional<double>, record::kProfileSize> Sds() const;
 
 private:
     std::string name_;

@@ -153,7 +153,7 @@ TEST(Arguments, UsageErrors) {
         {{"--labels=A,B", "a", "b"}, "--labels names the groups"},
         {{"--history", "--labels=A,B", "a", "b"}, "--labels names the groups"},
         {{"--history", "--retest", "a", "b"}, "--retest and --history cannot be given together"},
-        {{"--history", "--reference=r", "a"}, "--reference and --history cannot be given"},
+        {{"--history", "--reference=r", "a"}, "--reference with --history gives the SDs"},
         {{"--history"}, "missing INPUT"},
         {{"--rci=r.csv", "a"}, "--rci gives the reliabilities that --history judges"},
         {{"--history", "--rci=", "a"}, "the reliability table name of --rci is empty"},

@@ -1505,3 +1505,29 @@ TEST_F(Study, HistoryReadsAFileOnceAndRefusesABadReliabilityTable) {
         EXPECT_TRUE(Snapshot(folder / "out") == before) << c.Table;
     }
 }
+
+// With --reference, the SD that the reliability table leaves empty is the
+// reference group's; the table's label says where each came from.
+TEST_F(Study, HistoryTakesAnEmptySdFromTheReferenceGroup) {
+    WriteSession(folder / "in/a1.Result", "A", "01.09.2020", Flat(3));
+    WriteSession(folder / "in/a2.Result", "A", "01.09.2021", Flat(5));
+    for (const int score : {2, 4, 6}) { // sd 2
+        WriteSession(folder / "staff" / (std::to_string(score) + ".Result"), "S", "01.01.2020",
+                     Flat(score));
+    }
+    WriteAll(folder / "rci.csv", "score,sd,rxx\nEa,,0.5\nFs,4,0.5\n");
+    const TRun run = Run({"--history", "--reference=staff", "--rci=rci.csv", "-o", "out", "in"});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const TRows change = Csv("out/history_change.csv");
+    ASSERT_EQ(change.size(), 2u);
+    // 2 / (√2 · 2 · √0.5) and 2 / (√2 · 4 · √0.5).
+    EXPECT_NEAR(Number(change[1][Column(change[0], "Ea_rci")]).value_or(0), 1.0, 1e-12);
+    EXPECT_NEAR(Number(change[1][Column(change[0], "Fs_rci")]).value_or(0), 0.5, 1e-12);
+    EXPECT_TRUE(Contains(run.Err, "SD where --rci gives none from local group: staff, n = 3"))
+        << run.Err;
+
+    WriteAll(folder / "rci.csv", "score,sd,rxx\nEa,,0.5\n");
+    const TRun alone = Run({"--history", "--rci=rci.csv", "-o", "out2", "in"});
+    EXPECT_EQ(alone.Status, 1);
+    EXPECT_TRUE(Contains(alone.Err, "rci.csv, row 2: '' is not a number")) << alone.Err;
+}

@@ -190,8 +190,14 @@ void CheckRecordsFrom(const TArguments& arguments, const TGiven& given) {
 // The inputs the mode needs, and --labels only where there are groups or
 // sessions to name.
 void CheckInputs(const TArguments& arguments, const TGiven& given) {
-    // Standing is read per record: only a run that reports records has any.
-    if (!arguments.Reference.empty() && arguments.Mode != TMode::Reports) {
+    // Standing is read per record: only a run that reports records has any. A
+    // history takes the group's SDs for its reliable change.
+    if (!arguments.Reference.empty() && arguments.Mode == TMode::History && arguments.Rci.empty()) {
+        throw EUsageError("--reference with --history gives the SDs that --rci leaves empty: "
+                          "give --rci too");
+    }
+    if (!arguments.Reference.empty() && arguments.Mode != TMode::Reports &&
+        arguments.Mode != TMode::History) {
         throw EUsageError("--reference and " + ModeOption(arguments.Mode) +
                           " cannot be given together");
     }
@@ -416,7 +422,8 @@ std::string HelpText() {
            "                     (last - first) / (sqrt(2) SD sqrt(1 - rxx)) (Jacobson and\n"
            "                     Truax 1991), for each score FILE gives: a CSV table with\n"
            "                     the columns score, sd and rxx; |RCI| > 1.96 is a\n"
-           "                     reliable change\n"
+           "                     reliable change. An empty sd takes the score's sd in\n"
+           "                     the group of --reference=DIR, when given\n"
            "      --labels=A,B   name the two groups or sessions (default: the inputs'\n"
            "                     folder names)\n"
            "      --format=LIST  write the scores, figures and standing tables (and the\n"
@@ -428,7 +435,8 @@ std::string HelpText() {
            "                     read each record against the records of DIR and below,\n"
            "                     a local group named by DIR's name: standing.csv, and\n"
            "                     with --pdf each page, show where its scores stand (not\n"
-           "                     with --compare, --retest or --records-from)\n"
+           "                     with --compare, --retest or --records-from; with\n"
+           "                     --history, its SDs stand in for the ones --rci omits)\n"
            "      --records-from=TABLE\n"
            "                     write CODE.Result into DIR for each row of TABLE, a CSV\n"
            "                     file (UTF-8, comma or semicolon) with the columns code,\n"

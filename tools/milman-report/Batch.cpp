@@ -88,30 +88,6 @@ void ReportUndefined(TConsole& console, const TUndefinedScores& undefined) {
     }
 }
 
-// The reference group of --reference, read once before the run: each file
-// of it not read is named, then the note on the group. Fails when the folder
-// holds no record that can be read.
-std::optional<study::TReferenceGroup> ReadReference(const std::string& folder,
-                                                    std::FILE* messages) {
-    if (folder.empty()) {
-        return std::nullopt;
-    }
-    const study::TReadBatch read = study::ReadRecordFolder(folder);
-    for (const study::TReadFailure& failure : read.Failures) {
-        // A failure to list the folder names its path in the message.
-        WriteMessage(messages, "reference group: " + (failure.File == folder
-                                                          ? failure.Message
-                                                          : failure.File + ": " + failure.Message));
-    }
-    if (read.Records.empty()) {
-        throw platform::Exception("--reference " + folder +
-                                  ": no results records (*.Result) read; nothing written");
-    }
-    study::TReferenceGroup group(DefaultLabel(folder), read.Records);
-    WriteMessage(messages, "standing against " + study::ReferenceNote(group.Name(), group.Count()));
-    return group;
-}
-
 // A record's end: its files written but not yet in place (Error empty), or
 // left out.
 struct TOutcome {
@@ -276,7 +252,7 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     const report::TOutputFolder outputFolder(settings.OutputFolder);
     outputFolder.Make();
     const std::optional<study::TReferenceGroup> referenceGroup =
-        ReadReference(settings.Reference, messages);
+        ReadReference(settings.Reference, messages, "standing against ");
     const study::TReferenceGroup* reference = referenceGroup ? &*referenceGroup : nullptr;
 
     const TInputList inputs = EnumerateInputs(settings.Inputs);
@@ -403,6 +379,27 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages) {
     }
     closingSummary();
     return leftOut == 0 && reported.Statistics.Count() > 0 ? 0 : 1;
+}
+
+std::optional<study::TReferenceGroup> ReadReference(const std::string& folder, std::FILE* messages,
+                                                    const std::string& use) {
+    if (folder.empty()) {
+        return std::nullopt;
+    }
+    const study::TReadBatch read = study::ReadRecordFolder(folder);
+    for (const study::TReadFailure& failure : read.Failures) {
+        // A failure to list the folder names its path in the message.
+        WriteMessage(messages, "reference group: " + (failure.File == folder
+                                                          ? failure.Message
+                                                          : failure.File + ": " + failure.Message));
+    }
+    if (read.Records.empty()) {
+        throw platform::Exception("--reference " + folder +
+                                  ": no results records (*.Result) read; nothing written");
+    }
+    study::TReferenceGroup group(DefaultLabel(folder), read.Records);
+    WriteMessage(messages, use + study::ReferenceNote(group.Name(), group.Count()));
+    return group;
 }
 
 } // namespace batch

@@ -6,7 +6,10 @@
 #include "platform/Exceptions.h"
 #include "tools/milman-report/Arguments.h"
 
+#include "study/ReferenceGroup.h"
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,5 +40,13 @@ struct TBatchSettings {
 // platform::Exception when the reference folder holds no record it can read,
 // before anything is written.
 int RunBatch(const TBatchSettings& settings, std::FILE* messages);
+
+// The reference group of the records in `folder` and below, read once before
+// a run (none for an empty `folder`): each file of it not read is named on
+// `messages`, then `use` and the note on the group ("standing against local
+// group: …"). Fails with platform::Exception when the folder holds no record
+// that can be read.
+std::optional<study::TReferenceGroup> ReadReference(const std::string& folder, std::FILE* messages,
+                                                    const std::string& use);
 
 } // namespace batch

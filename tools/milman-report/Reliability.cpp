@@ -46,7 +46,7 @@ std::size_t ScoreIndex(const std::string& name) {
 
 } // namespace
 
-analysis::TReliabilities ReadReliabilities(const std::string& path) {
+analysis::TReliabilities ReadReliabilities(const std::string& path, const TGroupSds& groupSds) {
     const auto fail = [&path](std::size_t row, const std::string& why) {
         throw ECsvError(path + ", row " + std::to_string(row + 1) + ": " + why);
     };
@@ -81,10 +81,14 @@ analysis::TReliabilities ReadReliabilities(const std::string& path) {
         if (reliabilities[score]) {
             fail(r, name + " is given twice");
         }
-        const auto sd = ReadNumber(row[columns[1]], table.Separator);
+        const bool fromGroup = row[columns[1]].empty() && groupSds[score];
+        const auto sd = fromGroup ? groupSds[score] : ReadNumber(row[columns[1]], table.Separator);
         const auto rxx = ReadNumber(row[columns[2]], table.Separator);
         if (!sd || !rxx) {
             fail(r, "'" + row[columns[sd ? 2 : 1]] + "' is not a number");
+        }
+        if (fromGroup && *sd <= 0.0) {
+            fail(r, name + ": the reference group's sd is 0, and a change cannot be judged by it");
         }
         const analysis::TReliability reliability{*sd, *rxx};
         if (const std::string problem = analysis::ReliabilityProblem(reliability);

@@ -4,6 +4,8 @@
 
 #include "analysis/History.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 namespace batch {
@@ -11,10 +13,12 @@ namespace batch {
 // Reads `path`, a CSV table (see CsvReader.h) with the columns score, sd and
 // rxx (others are ignored, and so are rows with every field empty); score is
 // a column name of scores.csv, sd and rxx numbers with a decimal point (or a
-// decimal comma in a table separated by semicolons). Fails with
+// decimal comma in a table separated by semicolons). An empty sd takes the
+// score's SD in `groupSds`, a reference group's, where it has one. Fails with
 // ECsvError or platform::EFOpenError naming the file, and for a table whose
 // row names an unknown score, a score twice, or figures that cannot judge a
 // change, the row and the reason.
-analysis::TReliabilities ReadReliabilities(const std::string& path);
+using TGroupSds = std::array<std::optional<double>, record::kProfileSize>;
+analysis::TReliabilities ReadReliabilities(const std::string& path, const TGroupSds& groupSds = {});
 
 } // namespace batch

@@ -269,18 +269,39 @@ void ReportHistoryNotes(TConsole& console, const std::vector<analysis::TResponde
     }
 }
 
+// Where a history's SDs and reliabilities came from: for the tables' labels
+// and, in Russian, for the pages.
+struct TReliabilitySource {
+    std::string Tables;
+    QString Page;
+};
+
+TReliabilitySource SourceOf(const TStudySettings& settings,
+                            const study::TReferenceGroup* reference) {
+    const std::string file = fs::path(settings.Rci).filename().string();
+    if (reference == nullptr) {
+        return {"SD and r_xx from " + file,
+                QStringLiteral("из таблицы ") + QString::fromStdString(file)};
+    }
+    return {
+        "SD from " + file + " or, where it gives none, from the " +
+            study::ReferenceNote(reference->Name(), reference->Count()) + "; r_xx from " + file,
+        QStringLiteral("SD — из таблицы %1 или, где её нет, из группы: %2; r_xx — из таблицы %1")
+            .arg(QString::fromStdString(file), QString::fromStdString(study::ReferenceNoteRussian(
+                                                   reference->Name(), reference->Count())))};
+}
+
 // Adds history/<code>.pdf for each history to `files`.
 void AddHistoryPages(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
                      const std::vector<analysis::TRespondent>& records,
                      const analysis::THistories& histories,
-                     const analysis::TReliabilities& reliabilities,
+                     const analysis::TReliabilities& reliabilities, const QString& source,
                      const TStudySettings& settings) {
     folder.MakeFor(report::HistoryPageStem("x"));
     report::THistoryPage page;
     page.Records = records;
     page.Reliabilities = &reliabilities;
-    page.ReliabilitySource = QStringLiteral("из таблицы ") +
-                             QString::fromStdString(fs::path(settings.Rci).filename().string());
+    page.ReliabilitySource = source;
     page.CodesOnly = settings.CodesOnly;
     page.Printed = QDateTime::currentDateTime();
     for (const analysis::THistory& history : histories.Histories) {
@@ -411,9 +432,12 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
 }
 
 int RunHistory(const TStudySettings& settings, std::FILE* messages) {
+    const std::optional<study::TReferenceGroup> reference =
+        ReadReference(settings.Reference, messages, "SD where --rci gives none from ");
+    const TReliabilitySource source = SourceOf(settings, reference ? &*reference : nullptr);
     analysis::TReliabilities reliabilities;
     if (!settings.Rci.empty()) {
-        reliabilities = ReadReliabilities(settings.Rci);
+        reliabilities = ReadReliabilities(settings.Rci, reference ? reference->Sds() : TGroupSds{});
     }
     TInputList inputs = EnumerateInputs(settings.Inputs, false);
     const report::TOutputFolder folder = OutputFolder(settings);
@@ -436,16 +460,15 @@ int RunHistory(const TStudySettings& settings, std::FILE* messages) {
         return 1;
     }
     const analysis::TTableOptions options{settings.CodesOnly};
-    const std::string source = "SD and r_xx from " + fs::path(settings.Rci).filename().string();
     const analysis::TTable history = analysis::HistoryTable(records, histories, options);
     const analysis::TTable change =
-        analysis::HistoryChangeTable(records, histories, reliabilities, source, options);
+        analysis::HistoryChangeTable(records, histories, reliabilities, source.Tables, options);
 
     platform::TAtomicFileSet files;
     AddTableFiles(files, folder, report::kHistoryStem, history, settings.Formats, {&change});
     AddTableFiles(files, folder, report::kHistoryChangeStem, change, settings.Formats);
     if (settings.Pdf) {
-        AddHistoryPages(files, folder, records, histories, reliabilities, settings);
+        AddHistoryPages(files, folder, records, histories, reliabilities, source.Page, settings);
     }
     files.Commit();
     CloseWithSummary(console, counts);

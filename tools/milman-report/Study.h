@@ -22,6 +22,9 @@ struct TStudySettings {
     bool Pdf = false;
     bool Summary = false; // the closing summary line on `messages`
     std::string Rci;      // the reliability table of a history, if any
+    // The folder of a reference group whose SDs stand in for the ones the
+    // reliability table leaves empty; empty for none.
+    std::string Reference;
 };
 
 // The label an input takes by default: its folder's name, or a record file's

@@ -95,6 +95,7 @@ int RunStudy(const batch::TArguments& arguments, bool watched) {
     study.Pdf = arguments.Pdf;
     study.Summary = watched;
     study.Rci = arguments.Rci;
+    study.Reference = arguments.Reference;
     try {
         switch (arguments.Mode) {
         case batch::TMode::Compare:
