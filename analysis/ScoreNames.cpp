@@ -18,9 +18,10 @@ constexpr std::array<std::string_view, kScaleCount> kScaleNames = {
     "Д — общая активность",
     "ДР — творческая активность",
     "ОД — общественная полезность"};
-// The emotional chart's bar labels (the second and the fourth end in a Latin C).
-constexpr std::array<std::string_view, record::kEmotionalCount> kEmotionLabels = {"Э-А", "Э-C",
-                                                                                  "Ф-А", "Ф-C"};
+// The four emotional scores, in Cyrillic letters only so that a search finds
+// them (the emotional chart's bars end two of them in a Latin C).
+constexpr std::array<std::string_view, record::kEmotionalCount> kEmotionLabels = {"Э-А", "Э-С",
+                                                                                  "Ф-А", "Ф-С"};
 
 struct TPartNames {
     std::string_view Column; // prefix of the column name

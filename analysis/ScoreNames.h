@@ -14,8 +14,8 @@ namespace analysis {
 const std::array<std::string, record::kProfileSize>& ScoreColumnNames();
 
 // The sphere, ideal or real, and the scale, e.g. "Общежитейская сфера, идеал:
-// П — поддержание жизнеобеспечения"; the four emotional scores as the
-// emotional chart labels its bars.
+// П — поддержание жизнеобеспечения"; the four emotional scores "Э-А", "Э-С",
+// "Ф-А", "Ф-С", in Cyrillic letters only.
 const std::array<std::string, record::kProfileSize>& ScoreLabels();
 
 // Short Russian names for a page's table rows, e.g. "Ож ид. П", "Ра реал. ДР", "Э-А".

@@ -1,6 +1,7 @@
 #include "report/ReportPage.h"
 
 #include "analysis/ProfileFigures.h"
+#include "analysis/ScoreNames.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "platform/AtomicFileSet.h"
@@ -119,7 +120,7 @@ double PaintEmotionalScores(QPainter& painter, QPointF topLeft, double width,
     };
     painter.setFont(SansFont(kBodyFont));
     drawRow([&](std::size_t score) {
-        return profile::EmotionLabels()[score - first] + QStringLiteral(": ") +
+        return QString::fromStdString(analysis::ScoreShortLabels()[score]) + QStringLiteral(": ") +
                QString::number(content.Profile[score]);
     });
     if (content.Standing) {

@@ -120,7 +120,7 @@ TEST_F(PdfReport, TextIsSearchable) {
         EXPECT_TRUE(HasRow(text, row)) << row.join(u' ').toStdString();
     }
     EXPECT_TRUE(text.contains(QStringLiteral("Э-А: 10")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Ф-C: 8")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ф-С: 8")));
     // The record's text, verbatim.
     EXPECT_TRUE(text.contains(QString::fromUtf8(platform::Cp1251ToUtf8(lines[8])).trimmed()));
 }
@@ -567,7 +567,7 @@ TEST_F(PdfReportPages, ShowsTheStandingInAReferenceGroup) {
                 << c.Label << ": " << row.join(u' ').toStdString() << "\n"
                 << page.Text.toStdString();
         }
-        EXPECT_TRUE(HasRow(page.Text, {"Э-А: 10", "Э-C: 4", "Ф-А: 8", "Ф-C: 8"})) << c.Label;
+        EXPECT_TRUE(HasRow(page.Text, {"Э-А: 10", "Э-С: 4", "Ф-А: 8", "Ф-С: 8"})) << c.Label;
         const QString pr = QStringLiteral("PR ") + c.Pr[4];
         const QString sten = QStringLiteral("стен ") + c.Sten[4];
         EXPECT_TRUE(HasRow(page.Text, {pr, pr, pr, pr})) << c.Label;

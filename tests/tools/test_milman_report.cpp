@@ -481,7 +481,7 @@ TEST_F(Tool, PdfWritesTheReportPageOfEachRecordAndOfTheGroup) {
     // record's page names the scales.
     const std::string group = PdfText(folder / "out/group.pdf");
     EXPECT_NE(group.find("n = 2"), std::string::npos) << group;
-    for (const char* row : {"Шкала", "Медиана", "Ож ид. П", "Ра реал. ОД", "Ф-C"}) {
+    for (const char* row : {"Шкала", "Медиана", "Ож ид. П", "Ра реал. ОД", "Ф-С"}) {
         EXPECT_NE(group.find(row), std::string::npos) << row;
     }
     EXPECT_EQ(group.find('\f'), group.rfind('\f')) << "one page";
