@@ -6,8 +6,8 @@
 #include "app/GroupLoader.h"
 #include "app/GroupModel.h"
 #include "app/GroupWindow.h"
+#include "tests/support/RecordFiles.h"
 #include "tests/support/TestSupport.h"
-#include "tests/tools/ToolSupport.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -30,13 +30,13 @@ const fs::path& GroupFolder(int count) {
         std::mt19937 random(static_cast<unsigned>(count));
         for (int i = 0; i < count; ++i) {
             const std::string code = std::to_string(100000 + i);
-            toolsupport::WriteAll(it->second / std::to_string(i % 20) / (code + ".Result"),
-                                  toolsupport::RecordText(std::string("Код: ")
+            testsupport::WriteAll(it->second / std::to_string(i % 20) / (code + ".Result"),
+                                  testsupport::RecordText(std::string("Код: ")
                                                               .append(code)
                                                               .append("  Имя: Респондент ")
                                                               .append(code)
                                                               .append("  Дата ПФО: 01.02.2024"),
-                                                          toolsupport::RandomProfile(random)));
+                                                          testsupport::RandomProfile(random)));
         }
     }
     return it->second;
@@ -101,7 +101,7 @@ std::vector<analysis::TRespondent> Records(int count) {
         r.Id.Name = "Респондент " + std::to_string(i);
         r.Id.Tested = "2024-02-01 10:00:00";
         r.File = "/data/group/" + std::to_string(i % 20) + "/" + r.Id.Code + ".Result";
-        r.Profile = toolsupport::RandomProfile(random);
+        r.Profile = testsupport::RandomProfile(random);
     }
     return records;
 }

@@ -5,10 +5,10 @@
 //
 // Input: format selector, width, height, colour mode, then the bytes that fill
 // the palette (indexed) or the colour set and the pixels.
-#include "GifDecode.h"
 #include "gif/GifImage.h"
 #include "platform/Bitmap.h"
 #include "platform/Exceptions.h"
+#include "tests/support/GifDecode.h"
 
 #include <cstdio>
 #include <cstdlib>

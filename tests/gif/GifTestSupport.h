@@ -2,11 +2,11 @@
 // giflib, and BMP files built byte by byte.
 #pragma once
 
-#include "GifDecode.h"
 #include "gif/GifImage.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpLayout.h"
 #include "platform/Streams.h"
+#include "tests/support/GifDecode.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the size it reports, and whole files read back by giflib.
 #include "gif/GifFile.h"
 #include "gif/Lzw.h"
-#include "tests/gif/GifDecode.h"
+#include "tests/support/GifDecode.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "record/Record.h"
 #include "report/OutputFolder.h"
 #include "report/WindowReport.h"
-#include "tests/gif/GifDecode.h"
+#include "tests/support/GifDecode.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>

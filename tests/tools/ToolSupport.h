@@ -3,6 +3,7 @@
 #pragma once
 
 #include "record/Record.h"
+#include "tests/support/RecordFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
@@ -15,15 +16,9 @@ namespace toolsupport {
 
 using testsupport::ReadAll;
 
-// Writes `bytes` to `path`, creating its folders.
-void WriteAll(const std::filesystem::path& path, const std::string& bytes);
-
-// A record file: the sample with this line 1 (UTF-8) and these scores, in the
-// fixed columns that Open reads.
-std::string RecordText(const std::string& line1, const record::TMotivationalProfile& p);
-
-// Every score drawn from 0..13.
-record::TMotivationalProfile RandomProfile(std::mt19937& random);
+using testsupport::RandomProfile;
+using testsupport::RecordText;
+using testsupport::WriteAll;
 
 struct TRun {
     int Status = -1;

@@ -6,7 +6,7 @@
 #include "profile/Charts.h"
 #include "record/Record.h"
 #include "report/WindowReport.h"
-#include "tests/gif/GifDecode.h"
+#include "tests/support/GifDecode.h"
 #include "tests/tools/ToolSupport.h"
 
 #include <QWidget>
