@@ -8,6 +8,7 @@
 #include "app/GroupCharts.h"
 #include "app/GroupModel.h"
 #include "app/GroupTables.h"
+#include "app/HistoryWindow.h"
 #include "app/PathText.h"
 #include "profile/ProfileModels.h"
 #include "report/OutputFolder.h"
@@ -151,7 +152,19 @@ void TGroupWindow::CreateActions() {
     actCodesOnly_ = new QAction(tr("&Without names"), this);
     actCodesOnly_->setObjectName("actCodesOnly");
     actCodesOnly_->setCheckable(true);
-    actCodesOnly_->setToolTip(tr("Exports leave out names and file paths: the code stays"));
+    actCodesOnly_->setToolTip(
+        tr("Exports leave out names and file paths, history windows the name: the code stays"));
+    connect(actCodesOnly_, &QAction::toggled, this, [this](bool codesOnly) {
+        for (const auto& [code, window] : histories_) {
+            if (window != nullptr) {
+                window->SetCodesOnly(codesOnly);
+            }
+        }
+    });
+    actHistory_ = add(tr("&History…"), "actHistory", QKeySequence(Qt::CTRL | Qt::Key_H),
+                      [this] { OpenHistory(); });
+    actHistory_->setToolTip(tr("The sessions of the current row's respondent: every record of "
+                               "the code among the rows shown, by test date"));
     actClose_ = new QAction(tr("&Close"), this);
     actClose_->setObjectName("actGroupClose");
     actClose_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
@@ -164,6 +177,8 @@ void TGroupWindow::CreateActions() {
     bar->addActions({actOpen_});
     bar->addSeparator();
     bar->addActions({actSetA_, actSetB_, actCompare_, actRetest_, actGroupView_});
+    bar->addSeparator();
+    bar->addAction(actHistory_);
     bar->addSeparator();
     bar->addAction(actUseAsReference_);
     bar->addSeparator();
@@ -181,6 +196,8 @@ void TGroupWindow::CreateMenus() {
     QMenu* study = menuBar()->addMenu(tr("&Analysis"));
     study->setObjectName("GroupAnalysisMenu");
     study->addActions({actSetA_, actSetB_, actCompare_, actRetest_, actGroupView_});
+    study->addSeparator();
+    study->addAction(actHistory_);
     study->addSeparator();
     study->addAction(actUseAsReference_);
 }
@@ -255,6 +272,11 @@ QWidget* TGroupWindow::CreateCentre() {
     table_->setColumnWidth(gcName, 160);
     table_->setColumnWidth(gcTested, 140);
     table_->setColumnWidth(gcFile, 200);
+    // A row's own commands on its context menu (the menu key or Shift+F10 too).
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* separator = new QAction(table_);
+    separator->setSeparator(true);
+    table_->addActions({actHistory_, separator, actSetA_, actSetB_});
     topLayout->addWidget(table_);
     studyLine_ = new QLabel(top);
     studyLine_->setObjectName("GroupStudyLine");
@@ -351,8 +373,10 @@ void TGroupWindow::ConnectTable() {
     connect(filter_, &QAbstractItemModel::rowsRemoved, this, [this] { ScheduleSummary(); });
     connect(filter_, &QAbstractItemModel::modelReset, this, [this] { ScheduleSummary(); });
     connect(filter_, &QAbstractItemModel::layoutChanged, this, [this] { ScheduleSummary(); });
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ShowCurrentRow(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        ShowCurrentRow();
+        EnableCommands();
+    });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { EnableCommands(); });
     // Enter or a double click: the record in the main window, as Open shows it.
@@ -366,6 +390,7 @@ void TGroupWindow::ConnectTable() {
 
 void TGroupWindow::OpenFolder(const std::string& folder) {
     retestLoader_->Cancel();
+    CloseHistories();
     folder_ = folder;
     folderName_ = FolderName(folder);
     ProgramSettings().setValue(kFolderKey, PathText(folder));
@@ -452,14 +477,21 @@ void TGroupWindow::ScheduleSummary() {
 void TGroupWindow::UpdateSummaryNow() {
     summaryTimer_->stop();
     shown_ = analysis::TScoreStatistics();
-    for (const int row : filter_->ShownRows()) {
-        shown_.Add(model_->Record(row).Profile);
+    shownCodes_.clear();
+    const std::vector<int> rows = filter_->ShownRows();
+    for (const int row : rows) {
+        const analysis::TRespondent& record = model_->Record(row);
+        shown_.Add(record.Profile);
+        if (std::string code = analysis::MatchingCode(record.Id.Code); !code.empty()) {
+            ++shownCodes_[std::move(code)];
+        }
     }
     shownMeans_ = shown_.Means();
     if (View() == TView::Group) {
         statistics_->SetTable(analysis::SummaryTable(shown_));
         ShowCurrentRow();
     }
+    UpdateHistories(rows);
     EnableCommands();
 }
 
@@ -512,6 +544,7 @@ bool TGroupWindow::eventFilter(QObject* watched, QEvent* event) {
 void TGroupWindow::closeEvent(QCloseEvent* event) {
     SaveGeometry();
     CancelLoading();
+    CloseHistories();
     QMainWindow::closeEvent(event);
 }
 
@@ -636,6 +669,7 @@ void TGroupWindow::EnableCommands() {
     actGroupView_->setEnabled(View() != TView::Group);
     actExport_->setEnabled(!reading && rows);
     actPdf_->setEnabled(!reading && (rows || View() != TView::Group));
+    actHistory_->setEnabled(!reading && !HistoryCode().empty());
     QString line = tr("A: %1 records, B: %2 records").arg(study_.SizeA()).arg(study_.SizeB());
     if (View() == TView::Retest) {
         line += QStringLiteral("   ") +
@@ -650,6 +684,71 @@ void TGroupWindow::EnableCommands() {
 
 void TGroupWindow::SetCodesOnly(bool codesOnly) {
     actCodesOnly_->setChecked(codesOnly);
+}
+
+std::string TGroupWindow::HistoryCode() const {
+    const QModelIndex current = filter_->mapToSource(table_->currentIndex());
+    if (!current.isValid()) {
+        return {};
+    }
+    std::string code = analysis::MatchingCode(model_->Record(current.row()).Id.Code);
+    const auto found = shownCodes_.find(code);
+    return found != shownCodes_.end() && found->second >= 2 ? code : std::string();
+}
+
+THistoryWindow* TGroupWindow::OpenHistory() {
+    UpdateSummaryNow(); // the rows shown as they are now, not as the figures last saw them
+    const std::string code = HistoryCode();
+    if (code.empty()) {
+        throw std::runtime_error(tr("The current row's code is not on two or more of the rows "
+                                    "shown: there is no history to show")
+                                     .toStdString());
+    }
+    QPointer<THistoryWindow>& window = histories_[code];
+    // A window closed goes at the next turn of the event loop: a new one takes its place.
+    if (window == nullptr || !window->isVisible()) {
+        window = new THistoryWindow(code, folder_, this);
+        window->SetCodesOnly(actCodesOnly_->isChecked());
+        UpdateHistories(filter_->ShownRows());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void TGroupWindow::UpdateHistories(const std::vector<int>& rows) {
+    std::erase_if(histories_, [](const auto& item) { return item.second == nullptr; });
+    if (histories_.empty()) {
+        return;
+    }
+    struct TFound {
+        std::vector<analysis::TRespondent> Records;
+        std::vector<QString> Files;
+    };
+    std::map<std::string, TFound> found;
+    for (const int row : rows) {
+        const analysis::TRespondent& record = model_->Record(row);
+        std::string code = analysis::MatchingCode(record.Id.Code);
+        if (histories_.contains(code)) {
+            TFound& of = found[std::move(code)];
+            of.Records.push_back(record);
+            of.Files.push_back(model_->Text(row, gcFile));
+        }
+    }
+    for (const auto& [code, window] : histories_) {
+        TFound& of = found[code];
+        window->SetRecords(std::move(of.Records), std::move(of.Files));
+    }
+}
+
+void TGroupWindow::CloseHistories() {
+    for (const auto& [code, window] : histories_) {
+        if (window != nullptr) {
+            window->close();
+        }
+    }
+    histories_.clear();
 }
 
 // An empty table would replace an earlier file for nothing: refused.

@@ -1,7 +1,7 @@
 // The group window: every record of a folder as one table, the mean profile
 // of the rows shown on the three charts with the current row's profile over
-// it, their descriptive figures, two groups or two sessions compared, and the
-// rows exported as tables or a page.
+// it, their descriptive figures, two groups or two sessions compared, the
+// rows exported as tables or a page, and one respondent's history.
 #pragma once
 
 #include "analysis/Descriptive.h"
@@ -11,12 +11,15 @@
 #include "profile/ProfileModels.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -36,6 +39,7 @@ namespace app {
 class TGroupCharts;
 class TGroupFilterModel;
 class TGroupTableModel;
+class THistoryWindow;
 class TStatisticsModel;
 
 // Where the folder dialog starts: the folder the group window read last, by
@@ -87,6 +91,15 @@ public:
     void WritePdf(const std::string& path);
     void SetCodesOnly(bool codesOnly);
 
+    // The code whose history History… shows: the current row's, as
+    // analysis::MatchingCode reads it, when two or more rows shown have it;
+    // else empty.
+    std::string HistoryCode() const;
+    // History…: the window of that code, made or, when open, raised. It
+    // follows the rows shown, and closes with this window or when another
+    // folder is opened. Throws when the current row has no history.
+    THistoryWindow* OpenHistory();
+
     using TView = TGroupStudy::TView;
     TView View() const { return study_.View(); }
     const TGroupTableModel& Model() const { return *model_; }
@@ -133,6 +146,10 @@ private:
     void AskPdf();
     void AskRetestFolder();
     void SaveGeometry();
+    // Gives each history window open the records of its code among `rows`
+    // (the source rows shown).
+    void UpdateHistories(const std::vector<int>& rows);
+    void CloseHistories();
     // Runs a command through the top-level handler.
     void Run(const std::function<void()>& command);
 
@@ -166,6 +183,7 @@ private:
     QAction* actExport_ = nullptr;
     QAction* actPdf_ = nullptr;
     QAction* actCodesOnly_ = nullptr;
+    QAction* actHistory_ = nullptr;
     QAction* actClose_ = nullptr;
     std::unique_ptr<TGroupLoader> loader_;
     std::unique_ptr<TGroupLoader> retestLoader_;
@@ -175,6 +193,9 @@ private:
 
     analysis::TScoreStatistics shown_;
     profile::TMeanProfile shownMeans_{};
+    // How many rows shown have each code (MatchingCode), as last computed.
+    std::unordered_map<std::string, int> shownCodes_;
+    std::map<std::string, QPointer<THistoryWindow>> histories_; // by code
     TGroupStudy study_;
 };
 

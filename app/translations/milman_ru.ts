@@ -426,10 +426,6 @@ The reports of many records at once, without a window: milman-report.
         <translation>Открыть группу: папка с её записями</translation>
     </message>
     <message>
-        <source>Exports leave out names and file paths: the code stays</source>
-        <translation>Экспорт без имён и путей к файлам: остаётся только код</translation>
-    </message>
-    <message>
         <source>Filter</source>
         <translation>Фильтр</translation>
     </message>
@@ -552,6 +548,141 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>Reading the folder</source>
         <translation>Чтение папки</translation>
+    </message>
+    <message>
+        <source>Exports leave out names and file paths, history windows the name: the code stays</source>
+        <translation>Экспорт без имён и путей к файлам, окна истории без имени: остаётся только код</translation>
+    </message>
+    <message>
+        <source>&amp;History…</source>
+        <translation>Ис&amp;тория…</translation>
+    </message>
+    <message>
+        <source>The sessions of the current row&apos;s respondent: every record of the code among the rows shown, by test date</source>
+        <translation>Обследования респондента текущей строки: все записи с этим кодом среди показанных строк, по дате обследования</translation>
+    </message>
+    <message>
+        <source>The current row&apos;s code is not on two or more of the rows shown: there is no history to show</source>
+        <translation>Код текущей строки есть меньше чем в двух показанных строках: истории нет</translation>
+    </message>
+</context>
+<context>
+    <name>app::THistoryWindow</name>
+    <message>
+        <source>History — %1</source>
+        <translation>История — %1</translation>
+    </message>
+    <message>
+        <source>Red: ideal, blue: real. Along the bottom: the sessions&apos; test dates.</source>
+        <translation>Красный: идеальное, синий: реальное. Внизу — даты обследований.</translation>
+    </message>
+    <message>
+        <source>Change of each score from the first session to the last</source>
+        <translation>Изменение каждого показателя от первого обследования к последнему</translation>
+    </message>
+    <message>
+        <source>&amp;Reliability…</source>
+        <translation>&amp;Надёжность…</translation>
+    </message>
+    <message>
+        <source>Each score&apos;s SD and r_xx for the reliable change index</source>
+        <translation>SD и r_xx каждого показателя для индекса надёжного изменения</translation>
+    </message>
+    <message>
+        <source>&amp;PDF…</source>
+        <translation>PDF-&amp;файл…</translation>
+    </message>
+    <message>
+        <source>Write the history shown as a PDF page (Ctrl+Shift+P)</source>
+        <translation>Сохранить показанную историю как страницу PDF (Ctrl+Shift+P)</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Закрыть</translation>
+    </message>
+    <message>
+        <source>Fewer than two sessions of %1 are among the rows shown of the group: a history needs two or more. Clear the filter or widen the date range to see it again.</source>
+        <translation>Среди показанных строк группы меньше двух обследований %1: для истории нужно два или больше. Очистите фильтр или расширьте диапазон дат, чтобы снова её увидеть.</translation>
+    </message>
+    <message>
+        <source>Code: %1</source>
+        <translation>Код: %1</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Имя: %1</translation>
+    </message>
+    <message>
+        <source>Sessions shown: %1</source>
+        <translation>Показано обследований: %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> и </translation>
+    </message>
+    <message>
+        <source>%1 have the same test date (%2); ordered by file name</source>
+        <translation>У %1 одна и та же дата обследования (%2); порядок — по имени файла</translation>
+    </message>
+    <message>
+        <source>%1 has no test date that can be read; put last</source>
+        <translation>У %1 нет даты обследования, которую можно прочитать; поставлен последним</translation>
+    </message>
+    <message>
+        <source>%1 have no test date that can be read; put last, ordered by file name</source>
+        <translation>У %1 нет дат обследования, которые можно прочитать; поставлены последними, по имени файла</translation>
+    </message>
+    <message>
+        <source>SD and r_xx of %1 of the 32 scores: entered by the user in Reliability…; a change is reliable where |RCI| &gt; 1.96</source>
+        <translation>SD и r_xx для %1 из 32 показателей введены пользователем («Надёжность…»); изменение надёжно, когда |RCI| &gt; 1,96</translation>
+    </message>
+    <message>
+        <source>No reliability is set: Reliability… takes a score&apos;s SD and r_xx, and the table then shows the reliable change index (RCI)</source>
+        <translation>Надёжность не задана: в «Надёжность…» вводятся SD и r_xx показателя, и тогда таблица показывает индекс надёжного изменения (RCI)</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Показатель</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>Первое</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>Последнее</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Изменение</translation>
+    </message>
+    <message>
+        <source>RCI</source>
+        <translation>RCI</translation>
+    </message>
+    <message>
+        <source>%1 (reliable)</source>
+        <translation>%1 (надёжно)</translation>
+    </message>
+    <message>
+        <source>A reliable change: |RCI| &gt; 1.96</source>
+        <translation>Надёжное изменение: |RCI| &gt; 1,96</translation>
+    </message>
+    <message>
+        <source>Fewer than two sessions of %1 are shown: there is no page to write</source>
+        <translation>Показано меньше двух обследований %1: страницу записать нельзя</translation>
+    </message>
+    <message>
+        <source>Wrote %1</source>
+        <translation>Записан файл %1</translation>
+    </message>
+    <message>
+        <source>Write the history as PDF</source>
+        <translation>Сохранить историю в PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -742,6 +873,49 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>the printer cannot start</source>
         <translation>принтер не удаётся запустить</translation>
+    </message>
+</context>
+<context>
+    <name>app::TReliabilityDialog</name>
+    <message>
+        <source>Reliability of the scores</source>
+        <translation>Надёжность показателей</translation>
+    </message>
+    <message>
+        <source>SD and r_xx of the scores</source>
+        <translation>SD и r_xx показателей</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Показатель</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>SD</translation>
+    </message>
+    <message>
+        <source>r_xx</source>
+        <translation>r_xx</translation>
+    </message>
+    <message>
+        <source>%1: %2 &quot;%3&quot; is not a number</source>
+        <translation>%1: %2 «%3» — не число</translation>
+    </message>
+    <message>
+        <source>%1: give both SD and r_xx, or leave both empty</source>
+        <translation>%1: введите и SD, и r_xx или оставьте оба поля пустыми</translation>
+    </message>
+    <message>
+        <source>%1: SD must be a number above 0</source>
+        <translation>%1: SD должно быть числом больше 0</translation>
+    </message>
+    <message>
+        <source>%1: r_xx must be at least 0 and below 1</source>
+        <translation>%1: r_xx должно быть не меньше 0 и меньше 1</translation>
+    </message>
+    <message>
+        <source>Each score&apos;s SD and reliability r_xx for the reliable change index (RCI): a change is reliable where |RCI| &gt; 1.96. Leave both empty for a score without them. The program has no values of its own, since none are published for this questionnaire: give those of a study you trust or of your own data.</source>
+        <translation>SD и надёжность r_xx каждой шкалы для индекса надёжного изменения (RCI): изменение надёжно, если |RCI| &gt; 1,96. Для шкалы без них оставьте оба поля пустыми. Своих значений у программы нет, потому что для этой методики они не опубликованы: укажите значения из исследования, которому вы доверяете, или из своих данных.</translation>
     </message>
 </context>
 <context>

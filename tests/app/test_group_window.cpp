@@ -6,6 +6,7 @@
 #include "app/GroupModel.h"
 #include "app/GroupTables.h"
 #include "app/GroupWindow.h"
+#include "app/HistoryWindow.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolSupport.h"
 
@@ -509,6 +510,7 @@ TEST_F(GroupWindow, EveryCommandIsInTheMenuBarAndItsShortcutRunsIt) {
         {"actGroupView", "", false},
         {"actUseAsReference", "", false},
         {"actCodesOnly", "", false},
+        {"actHistory", "Ctrl+H", false},
         {"actGroupClose", "Ctrl+W", false},
     };
     for (const Case& c : cases) {
@@ -592,11 +594,18 @@ TEST_F(GroupWindow, TabLeavesTheTablesAndGoesRoundTheWindow) {
 }
 
 // A screen reader names every control a user can reach: fields, dates,
-// tables, lists, buttons and the progress bar.
+// tables, lists, buttons and the progress bar; in a history window and the
+// reliability dialog too.
 TEST_F(GroupWindow, EveryControlHasAnAccessibleName) {
     const fs::path group = folder / "g";
     WriteGroup(group, 700, 4, 8);
+    WriteGroup(group / "again", 700, 2, 9); // codes 700 and 701 have a history
     const auto window = Read(group);
+    for (int row = 0; row < window->Filter().rowCount() && window->HistoryCode().empty(); ++row) {
+        window->Table().setCurrentIndex(window->Filter().index(row, 0));
+    }
+    ASSERT_NE(window->OpenHistory(), nullptr);
+    new app::TReliabilityDialog({}, window.get());
     QStringList unnamed;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         // The parts inside a composite control speak through it; Qt's own

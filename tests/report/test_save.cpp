@@ -262,3 +262,38 @@ TEST_F(SaveTest, NamesAtTheFileSystemsLimitSave) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "Results"), fs::directory_iterator()),
               4);
 }
+
+// A respondent's code names a file as it stands where every system takes it;
+// else what some system refuses becomes '_', and a hash of the code keeps two
+// codes from sharing a file.
+TEST(CodeFileName, KeepsACodeAndMakesTheRestSafeAndDistinct) {
+    const std::pair<std::string, std::string> kept[] = {
+        {"X77", "X77"}, {"Иванов-3", "Иванов-3"}, {".hidden", ".hidden"}, {"a b", "a b"}};
+    for (const auto& [code, name] : kept) {
+        EXPECT_EQ(report::CodeFileName(code), name) << code;
+    }
+    const std::pair<std::string, std::string> changed[] = {
+        {"a/b\\c", "a_b_c~"},
+        {"..", "..~"},
+        {"x.", "x.~"},
+        {"x ", "x ~"},
+        {"", "~"},
+        {"a:b*?\"<>|", "a_b______~"},
+        {"tab\there", "tab_here~"},
+    };
+    for (const auto& [code, prefix] : changed) {
+        const std::string name = report::CodeFileName(code);
+        EXPECT_EQ(name.substr(0, prefix.size()), prefix) << code;
+        EXPECT_EQ(name.size(), prefix.size() + 8) << code;
+    }
+    EXPECT_NE(report::CodeFileName("a/b"), report::CodeFileName("a\\b"));
+    // A long code is cut on a character's boundary.
+    EXPECT_EQ(report::CodeFileName(std::string(120, 'x')).size(), 100U + 9U);
+    std::string cyrillic;
+    for (int i = 0; i < 60; ++i) {
+        cyrillic += "Ж";
+    }
+    const std::string cut = report::CodeFileName(cyrillic);
+    EXPECT_EQ((cut.size() - 9) % 2, 0U) << cut;
+    EXPECT_EQ(report::HistoryPageStem("X77"), "history/X77");
+}
