@@ -3,6 +3,7 @@
 #include "platform/AtomicFileSet.h"
 #include "platform/Descriptor.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -80,12 +81,31 @@ void MakeFolderOf(const std::string& path) {
     }
 }
 
+namespace {
+
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any case and with
+// any ending: names that one system keeps for its devices.
+bool IsDeviceName(std::string_view name) {
+    std::string stem(name.substr(0, name.find('.')));
+    for (char& c : stem) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") {
+        return true;
+    }
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+} // namespace
+
 std::string CodeFileName(std::string_view code) {
     constexpr std::string_view kRefused = "/\\<>:\"|?*";
     constexpr std::size_t kLongest = 100;
     std::string name;
     bool changed = code.empty() || code.find_first_not_of('.') == std::string_view::npos ||
-                   code.back() == '.' || code.back() == ' ' || code.size() > kLongest;
+                   code.back() == '.' || code.back() == ' ' || code.size() > kLongest ||
+                   IsDeviceName(code);
     for (const char c : code.substr(0, kLongest)) {
         const auto byte = static_cast<unsigned char>(c);
         const bool refused =

@@ -35,8 +35,8 @@ inline constexpr std::string_view kHistoryChangeStem = "history_change";
 // A respondent's code as a file name: the code itself where any system takes
 // it as one, else with each character that some system refuses (a slash or
 // backslash, a control character, one of <>:"|?*) as '_', and a name of dots
-// alone, a trailing dot or space, or one longer than 100 bytes made
-// harmless; a changed code ends in '~' and eight hex digits of the code's
+// alone, a trailing dot or space, a device's name (CON, NUL, COM1, …) or one
+// longer than 100 bytes made harmless; a changed code ends in '~' and eight hex digits of the code's
 // hash, so that two codes never share a file.
 std::string CodeFileName(std::string_view code);
 

@@ -268,7 +268,8 @@ TEST_F(SaveTest, NamesAtTheFileSystemsLimitSave) {
 // codes from sharing a file.
 TEST(CodeFileName, KeepsACodeAndMakesTheRestSafeAndDistinct) {
     const std::pair<std::string, std::string> kept[] = {
-        {"X77", "X77"}, {"Иванов-3", "Иванов-3"}, {".hidden", ".hidden"}, {"a b", "a b"}};
+        {"X77", "X77"}, {"Иванов-3", "Иванов-3"}, {".hidden", ".hidden"},
+        {"a b", "a b"}, {"COM", "COM"},           {"CONS", "CONS"}};
     for (const auto& [code, name] : kept) {
         EXPECT_EQ(report::CodeFileName(code), name) << code;
     }
@@ -280,6 +281,8 @@ TEST(CodeFileName, KeepsACodeAndMakesTheRestSafeAndDistinct) {
         {"", "~"},
         {"a:b*?\"<>|", "a_b______~"},
         {"tab\there", "tab_here~"},
+        {"con", "con~"},
+        {"Com7.x", "Com7.x~"},
     };
     for (const auto& [code, prefix] : changed) {
         const std::string name = report::CodeFileName(code);
