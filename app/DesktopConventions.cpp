@@ -1,5 +1,7 @@
 #include "app/DesktopConventions.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -135,16 +137,92 @@ void LeavePageKeysToEditor(QWidget* editor) {
     new TEditorPageKeys(editor);
 }
 
-TStatusLine::TStatusLine(QMenuBar* bar) : QLabel(bar), bar_(bar) {
+namespace {
+
+// The status line as assistive technology sees it: a status bar named by the
+// whole message, whose one action opens the folder.
+class TStatusLineAccessible : public QAccessibleWidget {
+public:
+    explicit TStatusLineAccessible(TStatusLine* line)
+        : QAccessibleWidget(line, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? Line()->Whole() : QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return Line()->Whole().isEmpty() ? QStringList() : QStringList{pressAction()};
+    }
+    QString localizedActionDescription(const QString& name) const override {
+        return name == pressAction() ? TStatusLine::tr("Open folder")
+                                     : QAccessibleWidget::localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            Line()->OpenFolder();
+        }
+    }
+
+private:
+    TStatusLine* Line() const { return static_cast<TStatusLine*>(widget()); }
+};
+
+// What a screen reader says when a new message shows: a notification inside
+// the status bar, named by the message, shown anew for each one. A screen
+// reader speaks a notification as it shows, but not a status bar's change of
+// name, unless the status bar has the focus.
+constexpr const char* kAnnouncementName = "StatusAnnouncement";
+
+QAccessibleInterface* StatusLineAccessible(const QString& key, QObject* object) {
+    if (key == QLatin1String(TStatusLine::staticMetaObject.className())) {
+        return new TStatusLineAccessible(static_cast<TStatusLine*>(object));
+    }
+    if (key == QLatin1String("QWidget") && object->objectName() == kAnnouncementName) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TStatusLine::TStatusLine(QMenuBar* bar) : QLabel(bar->parentWidget()), bar_(bar) {
+    static const bool kFactoryInstalled = [] {
+        QAccessible::installFactory(StatusLineAccessible);
+        return true;
+    }();
+    (void)kFactoryInstalled;
     setObjectName("StatusLine");
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(this, &QLabel::linkActivated, this,
-            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(this, &QLabel::linkActivated, this, [this] { OpenFolder(); });
     // The menu items keep their places: the label gets only what is right of them.
     for (QAction* action : bar->actions()) {
         itemsRight_ = std::max(itemsRight_, bar->actionGeometry(action).right() + 1);
     }
+    bar->installEventFilter(this);
+    announcement_ = new QWidget(this);
+    announcement_->setObjectName(kAnnouncementName);
+    announcement_->setGeometry(0, 0, 0, 0);
+    announcement_->hide();
+}
+
+void TStatusLine::OpenFolder() const {
+    if (!link_.isEmpty()) {
+        QDesktopServices::openUrl(QUrl(link_));
+    }
+}
+
+bool TStatusLine::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        Place();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void TStatusLine::Place() {
+    const QRect bar = bar_->geometry();
+    const int width = sizeHint().width();
+    setGeometry(bar.right() + 1 - width, bar.top(), width, bar.height());
+    raise();
 }
 
 void TStatusLine::Show(const QString& said, const QString& path) {
@@ -154,12 +232,14 @@ void TStatusLine::Show(const QString& said, const QString& path) {
     path_ = QDir::toNativeSeparators(QDir::cleanPath(path));
     link_ = QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
     setToolTip(said_.arg(path_));
-    updateGeometry();
-    // The menu bar places its corner widget, at the width the widget asks
-    // for, only when it lays itself out: as on a resize.
-    QResizeEvent relayout(bar_->size(), bar_->size());
-    QCoreApplication::sendEvent(bar_, &relayout);
+    Place();
     Compose(width());
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    // A listener hears the new message as a notification that shows.
+    announcement_->hide();
+    announcement_->setAccessibleName(said_.arg(path_));
+    announcement_->show();
 }
 
 QString TStatusLine::Whole() const {

@@ -24,9 +24,12 @@ void KeepOuterBounds(QWidget* window, const QRect& outer);
 // editor does; elsewhere they stay the window's keys.
 void LeavePageKeysToEditor(QWidget* editor);
 
-// The status line: a label in the menu bar's right-hand corner, as wide as the
-// room the menu items leave, with the path elided in its middle to fit, and a
-// link that opens the folder.
+// The status line: a label over the menu bar's right-hand corner, as wide as
+// the room the menu items leave, with the path elided in its middle to fit,
+// and a link that opens the folder. It is a child of the window, not of the
+// menu bar, whose accessible children are its items alone: so assistive
+// technology finds it, as a status bar named by its whole message, with an
+// action that opens the folder, and hears of each new message.
 class TStatusLine : public QLabel {
     Q_OBJECT
 
@@ -42,8 +45,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Opens the folder the message names.
+    void OpenFolder() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static constexpr int kPadding = 6;
@@ -51,8 +58,11 @@ private:
     static QString LinkText();
     int Room() const;
     void Compose(int width);
+    // Puts the line at the menu bar's right end, at the width it asks for.
+    void Place();
 
     QMenuBar* bar_;
+    QWidget* announcement_ = nullptr; // spoken as each message shows
     int itemsRight_ = 0;
     QString said_;
     QString path_;

@@ -563,7 +563,6 @@ void TForm1::OpenNeighbourRecord(int step) {
 void TForm1::ShowStatus(const QString& said, const QString& path) {
     if (statusLine_ == nullptr) {
         statusLine_ = new TStatusLine(menuBar());
-        menuBar()->setCornerWidget(statusLine_, Qt::TopRightCorner);
         statusLine_->show();
     }
     statusLine_->Show(said, path);

@@ -7,6 +7,7 @@
 #include "record/Record.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -127,7 +128,28 @@ TEST_F(WindowTest, TheStatusLineStandsBesideTheMenuAndCoversNothing) {
         const auto* line = form_.findChild<QLabel*>("StatusLine");
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(line->isVisible());
-        EXPECT_EQ(line->parentWidget(), form_.menuBar());
+        // Over the menu bar, at its right end, yet the window's child: the
+        // menu bar's accessible children are its items alone.
+        EXPECT_EQ(line->parentWidget(), &form_);
+        EXPECT_EQ(line->geometry().right(), bar.right());
+        EXPECT_EQ(line->geometry().top(), bar.top());
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(const_cast<QLabel*>(line));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::StatusBar);
+        EXPECT_EQ(accessible->text(QAccessible::Name), form_.StatusText());
+        EXPECT_EQ(accessible->parent(), QAccessible::queryAccessibleInterface(&form_));
+        // Each message shows anew as a notification in it, which a screen
+        // reader speaks as it shows.
+        auto* announcement = line->findChild<QWidget*>("StatusAnnouncement");
+        ASSERT_NE(announcement, nullptr);
+        EXPECT_TRUE(announcement->isVisible());
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(announcement);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->role(), QAccessible::Notification);
+        EXPECT_EQ(spoken->text(QAccessible::Name),
+                  QStringLiteral("Saved into /home/user/Documents/Milman/Results"));
+        EXPECT_EQ(announcement->size(), QSize(0, 0)) << "it is heard, not seen";
         for (std::size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(form_.menuBar()->actionGeometry(form_.menuBar()->actions()[int(i)]), items[i])
                 << "menu item " << i << " moved";
