@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -182,14 +183,39 @@ QAccessibleInterface* StatusLineAccessible(const QString& key, QObject* object) 
     return nullptr;
 }
 
-} // namespace
-
-TStatusLine::TStatusLine(QMenuBar* bar) : QLabel(bar->parentWidget()), bar_(bar) {
+void InstallStatusAccessibility() {
     static const bool kFactoryInstalled = [] {
         QAccessible::installFactory(StatusLineAccessible);
         return true;
     }();
     (void)kFactoryInstalled;
+}
+
+} // namespace
+
+void Announce(QWidget* host, const QString& message) {
+    InstallStatusAccessibility();
+    auto* announcement = host->findChild<QWidget*>(kAnnouncementName, Qt::FindDirectChildrenOnly);
+    if (announcement == nullptr) {
+        announcement = new QWidget(host);
+        announcement->setObjectName(kAnnouncementName);
+        announcement->setGeometry(0, 0, 0, 0);
+    }
+    announcement->hide();
+    announcement->setAccessibleName(message);
+    announcement->show();
+}
+
+void AnnounceStatusMessages(QStatusBar* bar) {
+    QObject::connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
+        if (!message.isEmpty()) {
+            Announce(bar, message);
+        }
+    });
+}
+
+TStatusLine::TStatusLine(QMenuBar* bar) : QLabel(bar->parentWidget()), bar_(bar) {
+    InstallStatusAccessibility();
     setObjectName("StatusLine");
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -199,10 +225,6 @@ TStatusLine::TStatusLine(QMenuBar* bar) : QLabel(bar->parentWidget()), bar_(bar)
         itemsRight_ = std::max(itemsRight_, bar->actionGeometry(action).right() + 1);
     }
     bar->installEventFilter(this);
-    announcement_ = new QWidget(this);
-    announcement_->setObjectName(kAnnouncementName);
-    announcement_->setGeometry(0, 0, 0, 0);
-    announcement_->hide();
 }
 
 void TStatusLine::OpenFolder() const {
@@ -236,10 +258,7 @@ void TStatusLine::Show(const QString& said, const QString& path) {
     Compose(width());
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
-    // A listener hears the new message as a notification that shows.
-    announcement_->hide();
-    announcement_->setAccessibleName(said_.arg(path_));
-    announcement_->show();
+    Announce(this, said_.arg(path_));
 }
 
 QString TStatusLine::Whole() const {

@@ -9,6 +9,7 @@
 
 class QMenuBar;
 class QResizeEvent;
+class QStatusBar;
 
 namespace app {
 
@@ -23,6 +24,16 @@ void KeepOuterBounds(QWidget* window, const QRect& outer);
 // Page Down and Page Up scroll `editor` while it has the focus, as every
 // editor does; elsewhere they stay the window's keys.
 void LeavePageKeysToEditor(QWidget* editor);
+
+// Makes a screen reader say `message` now, whatever has the focus: a
+// notification inside `host` (a status bar), named by the message, shows anew.
+// A screen reader speaks a notification as it shows, but not the change of a
+// status bar's text unless the status bar has the focus; Qt has no event that
+// announces a text by itself.
+void Announce(QWidget* host, const QString& message);
+
+// Announces every message that `bar` shows.
+void AnnounceStatusMessages(QStatusBar* bar);
 
 // The status line: a label over the menu bar's right-hand corner, as wide as
 // the room the menu items leave, with the path elided in its middle to fit,
@@ -62,7 +73,6 @@ private:
     void Place();
 
     QMenuBar* bar_;
-    QWidget* announcement_ = nullptr; // spoken as each message shows
     int itemsRight_ = 0;
     QString said_;
     QString path_;

@@ -4,6 +4,7 @@
 
 #include "analysis/Tables.h"
 #include "app/Application.h"
+#include "app/DesktopConventions.h"
 #include "app/Folders.h"
 #include "app/GroupCharts.h"
 #include "app/GroupModel.h"
@@ -336,6 +337,7 @@ void TGroupWindow::CreateStatusBar() {
     cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setObjectName("GroupCancel");
     connect(cancel_, &QPushButton::clicked, this, [this] { CancelLoading(); });
+    AnnounceStatusMessages(statusBar());
     statusBar()->addPermanentWidget(progress_);
     statusBar()->addPermanentWidget(cancel_);
     progress_->hide();

@@ -5,6 +5,7 @@
 #include "analysis/ScoreNames.h"
 #include "analysis/Tables.h"
 #include "app/Application.h"
+#include "app/DesktopConventions.h"
 #include "app/Folders.h"
 #include "app/GroupExport.h"
 #include "app/PathText.h"
@@ -274,6 +275,7 @@ THistoryWindow::THistoryWindow(std::string code, std::string folder, QWidget* pa
     buttons->addWidget(close_);
     layout->addLayout(buttons);
     setCentralWidget(centre);
+    AnnounceStatusMessages(statusBar());
     Replot();
 }
 

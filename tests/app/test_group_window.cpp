@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -282,6 +283,12 @@ TEST_F(GroupWindow, ExportsTheRowsShownWithOrWithoutNamesAndWritesThePage) {
     }
     window->WritePdf((folder / "group.pdf").string());
     EXPECT_EQ(toolsupport::ReadAll(folder / "group.pdf").substr(0, 5), "%PDF-");
+    // The status bar's message is heard as a notification that shows.
+    const auto* announcement = window->statusBar()->findChild<QWidget*>("StatusAnnouncement");
+    ASSERT_NE(announcement, nullptr);
+    EXPECT_FALSE(announcement->isHidden());
+    EXPECT_EQ(announcement->accessibleName(), window->statusBar()->currentMessage());
+    EXPECT_TRUE(announcement->accessibleName().startsWith(QStringLiteral("Wrote ")));
 
     // A file that cannot be written: an exception naming it, nothing left behind.
     EXPECT_THROW(window->ExportRows((folder / "missing/x.csv").string(), app::TGroupFileKind::Csv),
