@@ -18,7 +18,7 @@ if [[ "${1:-run}" == test ]]; then
                libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
                clang-tidy-14 python3 appstream libxml2-utils xdg-utils
                libglib2.0-bin groff-base poppler-utils r-base-core pspp openbox
-               python3-openpyxl)
+               python3-openpyxl dbus-daemon at-spi2-core python3-pyatspi)
 fi
 
 missing=()
