@@ -14,6 +14,9 @@ sees pyatspi).
   and a notification named by it shows, which a screen reader speaks.
 - The group window on a folder: its controls have names, and its charts
   describe the group's means with its n.
+- A whole study in the group window from the keyboard alone: the filter,
+  Set as A and Set as B by the menu's mnemonics, Compare, Export…, PDF… and
+  Retest…, each checked by what the tree or the files then show.
 
 Usage: test_accessibility.py PATH/TO/milman
 """
@@ -206,6 +209,106 @@ def write_group(folder, sample):
         shutil.copy(sample, os.path.join(folder, "r%d.Result" % i))
 
 
+def write_session(folder, sample, codes):
+    """Records of these codes, each with its own scores, under `folder`."""
+    lines = open(sample, "rb").read().decode("cp1251").replace("\r\n", "\n").split("\n")
+    os.makedirs(folder)
+    for i, code in enumerate(codes):
+        record = list(lines)
+        record[1] = "Код: %s  Имя: Имя%d  Дата ПФО: 01.02.2024 10:00:00" % (code, i)
+        record[18] = "%4d%4d%4d%4d" % (i, i + 1, 12 - i, 3)
+        with open(os.path.join(folder, "r%d.Result" % i), "wb") as out:
+            out.write(("\r\n".join(record)).encode("cp1251"))
+
+
+def study_line(frame):
+    """The label under the group table that tells the groups and the pairing."""
+    return find(frame, "label", prefix="A: ")
+
+
+def dialog_accept(screen, title, typed=None):
+    """Waits for the file dialog `title`, types `typed` into it when given,
+    and accepts it with Enter until it closes."""
+    dialog = wait_until(lambda: screen.windows(title), "the dialog " + title)[0]
+    screen.xdotool("windowactivate", "--sync", str(dialog))
+    time.sleep(0.5)
+    if typed is not None:
+        screen.xdotool("key", "ctrl+a")
+        screen.xdotool("type", "--delay", "20", typed)
+    for _ in range(3):
+        screen.xdotool("key", "Return")
+        try:
+            wait_until(lambda: not screen.windows(title), "the dialog to close", timeout=5)
+            return
+        except Failure:
+            continue
+    raise Failure("the dialog %s did not close" % title)
+
+
+def keyboard_study(screen, events, milman, workdir, sample):
+    """A whole study from the keyboard alone in the group window: the filter,
+    Set as A and Set as B through the menu's mnemonics, Compare, Export…,
+    PDF… and Retest…, each followed through what the tree then says."""
+    first = os.path.join(workdir, "study")
+    second = os.path.join(workdir, "again")
+    write_session(first, sample, ["Q1", "Q2", "Z1", "Z2"])
+    write_session(second, sample, ["Q1", "Q2", "Z1", "Z2"])
+    program = subprocess.Popen([milman, "--group", first], env=screen.env,
+                               cwd=os.path.dirname(milman))
+    try:
+        app = wait_until(lambda: application(program.pid), "the group window's application")
+        title = "Group: study — n = 4"
+        window = wait_until(lambda: screen.windows(title), "the group window " + title)[0]
+        frame = wait_until(lambda: find(app, "frame", title), "the group window in the tree")
+        screen.xdotool("windowactivate", "--sync", str(window))
+        time.sleep(0.5)
+
+        def keys(*pressed):
+            screen.xdotool("key", "--delay", "150", *pressed)
+            events.pump(0.6)
+
+        field = find(frame, "text", "Filter by code, name or file")
+
+        def filter_by(text):
+            """Types `text` into the filter, which has the focus, and waits
+            until the tree shows it there."""
+            for _ in range(3):
+                keys("ctrl+a")
+                screen.xdotool("type", "--delay", "50", text)
+                try:
+                    events.wait(lambda: field.queryText().getText(0, -1) == text,
+                                "the filter to read " + text, timeout=5)
+                    events.pump(0.8)  # the rows shown follow a moment later
+                    return
+                except Failure:
+                    screen.xdotool("windowactivate", "--sync", str(window))
+            raise Failure("the filter never read " + text)
+
+        filter_by("Q")
+        keys("alt+a", "a")  # Analysis → Set as A
+        filter_by("Z")
+        keys("alt+a", "b")  # Analysis → Set as B
+        events.wait(lambda: (study_line(frame) or frame).name.startswith(
+            "A: 2 records, B: 2 records"), "A and B of two records each, not %r" %
+            (study_line(frame) or frame).name)
+        keys("ctrl+m")  # Compare: PDF… below then offers the comparison's page
+
+        keys("ctrl+e")  # Export… of the rows shown, as the CSV offered
+        dialog_accept(screen, "Export the rows shown")
+        wait_until(lambda: os.path.isfile(os.path.join(first, "scores.csv")), "scores.csv")
+        keys("ctrl+shift+p")  # PDF… of the comparison
+        dialog_accept(screen, "Write the page as PDF")
+        wait_until(lambda: os.path.isfile(os.path.join(first, "compare.pdf")), "compare.pdf")
+
+        keys("ctrl+r")  # Retest… with the second folder
+        dialog_accept(screen, "Retest: the folder of the second session", second)
+        events.wait(lambda: "2 pairs by code" in (study_line(frame) or frame).name,
+                    "the retest's pairs in the study line")
+    finally:
+        program.terminate()
+        program.wait(timeout=30)
+
+
 def main():
     built = os.path.abspath(sys.argv[1])
     require("xdotool", "openbox")
@@ -242,6 +345,7 @@ def main():
         group = os.path.join(workdir, "Отдел")
         write_group(group, sample)
         check_group_window(screen, milman, group, screen.env)
+        keyboard_study(screen, events, milman, workdir, sample)
     finally:
         if events is not None:
             events.close()
