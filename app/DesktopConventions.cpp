@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace app {
 namespace {
@@ -183,6 +184,20 @@ QAccessibleInterface* StatusLineAccessible(const QString& key, QObject* object) 
     return nullptr;
 }
 
+// The contrast ratio of two colours, by their relative luminance.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 void InstallStatusAccessibility() {
     static const bool kFactoryInstalled = [] {
         QAccessible::installFactory(StatusLineAccessible);
@@ -192,6 +207,23 @@ void InstallStatusAccessibility() {
 }
 
 } // namespace
+
+QColor ReadableLinkColor(const QPalette& palette) {
+    const QColor background = palette.color(QPalette::Window);
+    QColor link = palette.color(QPalette::Link);
+    // Towards white on a dark background, towards black on a light one, until
+    // the link reads at 4.5:1 at least.
+    const QColor end = background.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; Contrast(link, background) < 4.5 && step <= 10; ++step) {
+        const double t = step / 10.0;
+        const QColor base = palette.color(QPalette::Link);
+        link =
+            QColor::fromRgbF(static_cast<float>(base.redF() + (end.redF() - base.redF()) * t),
+                             static_cast<float>(base.greenF() + (end.greenF() - base.greenF()) * t),
+                             static_cast<float>(base.blueF() + (end.blueF() - base.blueF()) * t));
+    }
+    return link;
+}
 
 void Announce(QWidget* host, const QString& message) {
     InstallStatusAccessibility();
@@ -297,6 +329,7 @@ void TStatusLine::Compose(int width) {
         2 * kPadding;
     const QString path = metrics.elidedText(path_, Qt::ElideMiddle, std::max(0, width - fixed));
     setText(said_.arg(path.toHtmlEscaped()) + QStringLiteral(" &nbsp; <a href=\"") + link_ +
+            QStringLiteral("\" style=\"color: ") + ReadableLinkColor(palette()).name() +
             QStringLiteral("\">") + LinkText() + QStringLiteral("</a>"));
 }
 

@@ -3,7 +3,9 @@
 // focus, and the status line that tells where Save and PDF… put their files.
 #pragma once
 
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -24,6 +26,10 @@ void KeepOuterBounds(QWidget* window, const QRect& outer);
 // Page Down and Page Up scroll `editor` while it has the focus, as every
 // editor does; elsewhere they stay the window's keys.
 void LeavePageKeysToEditor(QWidget* editor);
+
+// The palette's link colour, made lighter on a dark window background or
+// darker on a light one until it stands at 4.5:1 against it.
+QColor ReadableLinkColor(const QPalette& palette);
 
 // Makes a screen reader say `message` now, whatever has the focus: a
 // notification inside `host` (a status bar), named by the message, shows anew.

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,10 +48,34 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 namespace app {
 namespace {
+
+// Sizes every column of `view` from its font, so that nothing is clipped at
+// any font size the desktop sets: wide enough for its header (and the sort
+// mark) and for a figure of seven digits, or for the sample text given for it.
+void FitColumnsToFont(QTableView& view, std::initializer_list<std::pair<int, QString>> samples) {
+    const QFontMetrics cell = view.fontMetrics();
+    const QFontMetrics header = view.horizontalHeader()->fontMetrics();
+    const int padding = 2 * cell.horizontalAdvance(QLatin1Char('0'));
+    const int mark = header.height(); // the sort indicator
+    const QAbstractItemModel* model = view.model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        int width = std::max(header.horizontalAdvance(title) + mark,
+                             cell.horizontalAdvance(QStringLiteral("0000000")));
+        for (const auto& [sampleColumn, sample] : samples) {
+            if (sampleColumn == column) {
+                width = std::max(width, cell.horizontalAdvance(sample));
+            }
+        }
+        view.setColumnWidth(column, width + padding);
+    }
+}
 
 const QString kFolderKey = QStringLiteral("group/folder");
 const QString kGeometryKey = QStringLiteral("group/geometry");
@@ -266,13 +291,12 @@ QWidget* TGroupWindow::CreateCentre() {
     table_->setTabKeyNavigation(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setDefaultSectionSize(76);
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->setSortingEnabled(true);
-    table_->setColumnWidth(gcCode, 80);
-    table_->setColumnWidth(gcName, 160);
-    table_->setColumnWidth(gcTested, 140);
-    table_->setColumnWidth(gcFile, 200);
+    FitColumnsToFont(*table_, {{gcCode, QStringLiteral("00000000")},
+                               {gcName, QStringLiteral("Xxxxxxxxxxxx Xxxxxxx")},
+                               {gcTested, QStringLiteral("0000-00-00 00:00:00")},
+                               {gcFile, QStringLiteral("xxxxxxxxxxxxxxxxxxxxxxxxxxxx")}});
     // A row's own commands on its context menu (the menu key or Shift+F10 too).
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* separator = new QAction(table_);
@@ -296,10 +320,10 @@ QWidget* TGroupWindow::CreateCentre() {
     statisticsView_->setTabKeyNavigation(false);
     statisticsView_->verticalHeader()->hide();
     statisticsView_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    statisticsView_->horizontalHeader()->setDefaultSectionSize(74);
     tabs_->addTab(statisticsView_, tr("Figures"));
-    connect(statistics_, &QAbstractItemModel::modelReset, statisticsView_,
-            [this] { statisticsView_->setColumnWidth(0, 110); });
+    connect(statistics_, &QAbstractItemModel::modelReset, statisticsView_, [this] {
+        FitColumnsToFont(*statisticsView_, {{0, QStringLiteral("Xx xxxxx. XX")}});
+    });
     notRead_ = new QListWidget(tabs_);
     notRead_->setObjectName("GroupNotRead");
     notRead_->setAccessibleName(tr("Files not read"));

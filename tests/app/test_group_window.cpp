@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -603,6 +604,31 @@ TEST_F(GroupWindow, TabLeavesTheTablesAndGoesRoundTheWindow) {
 // A screen reader names every control a user can reach: fields, dates,
 // tables, lists, buttons and the progress bar; in a history window and the
 // reliability dialog too.
+// At half as large again as the desktop's font, every header of both tables
+// still shows whole, and a date or a seven-digit figure fits its cell.
+TEST_F(GroupWindow, ColumnsFollowTheFontSize) {
+    const QFont before = QApplication::font();
+    QFont larger = before;
+    larger.setPointSizeF(before.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    const fs::path group = folder / "g";
+    WriteGroup(group, 400, 3, 3);
+    const auto window = Read(group);
+    for (QTableView* view : window->findChildren<QTableView*>()) {
+        const QFontMetrics header = view->horizontalHeader()->fontMetrics();
+        const QFontMetrics cell = view->fontMetrics();
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(view->columnWidth(column),
+                      std::max(header.horizontalAdvance(title), cell.horizontalAdvance("0000000")))
+                << view->objectName().toStdString() << ": " << title.toStdString();
+        }
+    }
+    EXPECT_GE(window->Table().columnWidth(app::gcTested),
+              window->Table().fontMetrics().horizontalAdvance("0000-00-00 00:00:00"));
+    QApplication::setFont(before);
+}
+
 TEST_F(GroupWindow, EveryControlHasAnAccessibleName) {
     const fs::path group = folder / "g";
     WriteGroup(group, 700, 4, 8);

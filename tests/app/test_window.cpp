@@ -9,8 +9,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QColor>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -245,3 +249,36 @@ TEST_F(WindowTest, TheTitleNamesTheRecordAndTheHintShowsOnlyBeforeOne) {
 }
 
 } // namespace
+
+// The status line's link reads at 4.5:1 at least against the window under a
+// light and a dark palette, and keeps the palette's own colour where it does.
+TEST(ReadableLinkColor, StandsAtLeastFourAndAHalfToOneOnLightAndDark) {
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const double x = luminance(a);
+        const double y = luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    };
+    struct TCase {
+        QColor Window;
+        QColor Link;
+        bool Kept;
+    };
+    for (const TCase& c : {TCase{QColor(239, 239, 239), QColor(0, 0, 255), true},
+                           TCase{QColor(53, 53, 53), QColor(0, 0, 255), false},
+                           TCase{QColor(30, 30, 30), QColor(42, 130, 218), false},
+                           TCase{QColor(255, 255, 255), QColor(120, 170, 255), false}}) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, c.Window);
+        palette.setColor(QPalette::Link, c.Link);
+        const QColor link = app::ReadableLinkColor(palette);
+        EXPECT_GE(contrast(link, c.Window), 4.5) << c.Window.name().toStdString();
+        EXPECT_EQ(link == c.Link, c.Kept) << c.Window.name().toStdString();
+    }
+}
