@@ -35,6 +35,10 @@
 #include <QScrollArea>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace app {
 namespace {
 
@@ -154,10 +158,10 @@ void TForm1::CreatePanels() {
     meInter = new QPlainTextEdit(panels);
     meInter->setObjectName("meInter");
     meInter->setAccessibleName(tr("Record text"));
-    meInter->setGeometry(512, 400, 512, 321);
+    meInter->setGeometry(kInterPlace);
     // Editable: notes typed into the panel go into the report that Save writes.
     QFont courier(QStringLiteral("Courier New"));
-    courier.setPixelSize(16);
+    courier.setPixelSize(kInterPixelSize);
     meInter->setFont(courier);
     meInter->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves the focus on, as everywhere else: a keyboard user can leave the
@@ -212,6 +216,7 @@ void TForm1::CreateMenu() {
     connect(mmFigures, &QAction::triggered, this,
             [this] { RunCommand([this] { ShowFigures(); }); });
     CreateReferenceMenu();
+    CreateViewMenu();
 
     mmAbout = mainMenu1->addAction(QStringLiteral("О программе"));
     mmAbout->setObjectName("mmAbout");
@@ -232,6 +237,58 @@ void TForm1::CreateReferenceMenu() {
 
     reference_ = new TReferenceKeeper(this);
     connect(reference_, &TReferenceKeeper::Changed, this, &TForm1::ReferenceChanged);
+}
+
+void TForm1::CreateViewMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("View"));
+    menu->setObjectName("mmView");
+    const auto add = [this, menu](const QString& text, const char* name,
+                                  const QList<QKeySequence>& keys, auto zoom) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, [this, zoom] { SetZoom(zoom()); });
+        return action;
+    };
+    mmZoomIn = add(tr("Zoom in"), "mmZoomIn",
+                   {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+                   [this] { return zoom_ + kZoomStep; });
+    mmZoomOut = add(tr("Zoom out"), "mmZoomOut", {QKeySequence::ZoomOut},
+                    [this] { return zoom_ - kZoomStep; });
+    mmActualSize = add(tr("Actual size"), "mmActualSize", {QKeySequence(Qt::CTRL | Qt::Key_0)},
+                       [] { return 1.0; });
+    bool read = false;
+    const double kept = ProgramSettings().value(QStringLiteral("View/Zoom")).toDouble(&read);
+    if (read && kept != 1.0) {
+        SetZoom(kept);
+    }
+}
+
+void TForm1::SetZoom(double zoom) {
+    zoom_ = std::clamp(std::round(zoom / kZoomStep) * kZoomStep, kMinZoom, kMaxZoom);
+    const auto scaled = [this](const QRect& rect) {
+        return QRect(static_cast<int>(std::lround(rect.x() * zoom_)),
+                     static_cast<int>(std::lround(rect.y() * zoom_)),
+                     static_cast<int>(std::lround(rect.width() * zoom_)),
+                     static_cast<int>(std::lround(rect.height() * zoom_)));
+    };
+    const QRect panels = scaled(QRect(0, 0, kPanelsWidth, kPanelsHeight));
+    panelsArea_->widget()->setFixedSize(panels.size());
+    hint_->setGeometry(panels);
+    const std::pair<chart::TChart*, QRect> charts[] = {{charts_.ChartOg, profile::PlaceOg},
+                                                       {charts_.ChartPa, profile::PlacePa},
+                                                       {charts_.ChartE, profile::PlaceE}};
+    for (const auto& [chart, place] : charts) {
+        chart->SetZoom(place.size(), zoom_);
+        chart->move(scaled(place).topLeft());
+    }
+    meInter->setGeometry(scaled(kInterPlace));
+    QFont font = meInter->font();
+    font.setPixelSize(static_cast<int>(std::lround(kInterPixelSize * zoom_)));
+    meInter->setFont(font);
+    mmZoomIn->setEnabled(zoom_ < kMaxZoom);
+    mmZoomOut->setEnabled(zoom_ > kMinZoom);
+    ProgramSettings().setValue(QStringLiteral("View/Zoom"), zoom_);
 }
 
 TForm1::~TForm1() = default;

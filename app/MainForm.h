@@ -71,6 +71,15 @@ public:
     // previous (step -1) record file of the last file's folder, in name order,
     // through Open.
     void OpenNeighbourRecord(int step);
+    // View → Zoom in / Zoom out / Actual size: the panels, the text panel's
+    // font and the charts on the screen, `zoom` times their size (kMinZoom
+    // to kMaxZoom), kept in the settings. Save, Print… and PDF… do not change.
+    void SetZoom(double zoom);
+    double Zoom() const { return zoom_; }
+    static constexpr double kMinZoom = 0.5;
+    static constexpr double kMaxZoom = 3.0;
+    static constexpr double kZoomStep = 0.25;
+
     // The status line after a Save: names the folder and offers to open it.
     void ShowSavedIn(const QString& folder);
     // The status line after PDF…: names the file written and offers its folder.
@@ -135,6 +144,9 @@ public:
     QAction* mmNewRecord = nullptr;
     QAction* mmSave = nullptr;
     QAction* mmAbout = nullptr;
+    QAction* mmZoomIn = nullptr;
+    QAction* mmZoomOut = nullptr;
+    QAction* mmActualSize = nullptr;
     QAction* mmGroup = nullptr;
     QAction* mmFigures = nullptr;
     QAction* mmReferenceGroup = nullptr;
@@ -143,6 +155,9 @@ public:
 
     static constexpr int kPanelsWidth = 1024;
     static constexpr int kPanelsHeight = 721;
+    // The text panel's place and font size at zoom 1.
+    static constexpr QRect kInterPlace{512, 400, 512, 321};
+    static constexpr int kInterPixelSize = 16;
 
 signals:
     // The About command was chosen.
@@ -182,6 +197,7 @@ private:
     // group menu and О программе.
     void CreateMenu();
     void CreateReferenceMenu();
+    void CreateViewMenu();
     void FormCreate();
     void FormClose();
     void ShowRecord(const record::TLoadedRecord& record);
@@ -222,6 +238,7 @@ private:
     std::string recordPath_;
     QScrollArea* panelsArea_ = nullptr;
     QLabel* hint_ = nullptr;
+    double zoom_ = 1.0;
     TStatusLine* statusLine_ = nullptr;
     std::string identification_;
     record::TMotivationalProfile profile_{};

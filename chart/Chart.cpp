@@ -1,5 +1,7 @@
 #include "chart/Chart.h"
 
+#include "chart/ChartPaint.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -39,16 +41,28 @@ QPoint TChart::ScreenClientOrigin() const {
     return mapToGlobal(QPoint(BorderWidth, BorderWidth));
 }
 
+void TChart::SetZoom(QSize designSize, double zoom) {
+    ZoomDesignSize = designSize;
+    ZoomFactor = zoom;
+    resize(QSize(static_cast<int>(std::lround(designSize.width() * zoom)),
+                 static_cast<int>(std::lround(designSize.height() * zoom))));
+    update();
+}
+
+QSize TChart::DesignSize() const {
+    return ZoomFactor == 1.0 ? size() : ZoomDesignSize;
+}
+
 int TChart::ClientWidth() const {
-    return ChartClientSize(size()).width();
+    return ChartClientSize(DesignSize()).width();
 }
 
 int TChart::ClientHeight() const {
-    return ChartClientSize(size()).height();
+    return ChartClientSize(DesignSize()).height();
 }
 
 TChartLayout TChart::Layout() const {
-    return LayoutChart(ChartModel, ChartClientSize(size()));
+    return LayoutChart(ChartModel, ChartClientSize(DesignSize()));
 }
 
 int TChart::BarWidth(const TChartSeries& series) const {
@@ -64,7 +78,7 @@ QStringList TChart::LeftAxisLabelTexts() const {
 }
 
 QImage TChart::RenderClient() const {
-    return Renderer.Render(ChartModel, ChartClientSize(size()));
+    return Renderer.Render(ChartModel, ChartClientSize(DesignSize()));
 }
 
 namespace {
@@ -160,10 +174,24 @@ void TChart::paintEvent(QPaintEvent* /*event*/) {
         painter.fillRect(0, 0, BorderWidth, h, focus);
         painter.fillRect(w - BorderWidth, 0, BorderWidth, h, focus);
     }
-    const QImage client = RenderClient();
-    if (!client.isNull()) {
-        painter.drawImage(BorderWidth, BorderWidth, client);
+    const QSize client = ChartClientSize(DesignSize());
+    if (client.isEmpty()) {
+        return;
     }
+    // At zoom 1 on a screen of one device pixel per pixel, the screen shows
+    // the very image Save takes. Zoomed, or on a screen of finer pixels, the
+    // chart is drawn as vectors at that scale, so that lines and letters stay
+    // sharp; the client area is clipped as the image would be.
+    if (ZoomFactor == 1.0 && devicePixelRatioF() == 1.0) {
+        painter.drawImage(BorderWidth, BorderWidth, RenderClient());
+        return;
+    }
+    const QSize shown = ChartClientSize(size());
+    painter.translate(BorderWidth, BorderWidth);
+    painter.setClipRect(QRect(QPoint(0, 0), shown));
+    painter.scale(static_cast<double>(shown.width()) / client.width(),
+                  static_cast<double>(shown.height()) / client.height());
+    PaintChart(painter, ChartModel, client);
 }
 
 } // namespace chart

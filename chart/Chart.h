@@ -42,6 +42,13 @@ public:
     // Empties the foot text and adds this one line.
     void ReplaceFootText(const QString& line) { ChartModel.ReplaceFootText(line); }
 
+    // Shows the chart `zoom` times as large as `designSize`, the widget's size
+    // at zoom 1, drawn as vectors at that scale. Everything else (the layout,
+    // RenderClient and so Save's pictures, the axis labels) stays at the
+    // design size: the zoom is the screen's alone.
+    void SetZoom(QSize designSize, double zoom);
+    double Zoom() const { return ZoomFactor; }
+
     QPoint ScreenClientOrigin() const;
     int ClientWidth() const;
     int ClientHeight() const;
@@ -73,7 +80,12 @@ private:
     void UpdateAccessibleText();
 
 private:
+    // The size the chart is laid out at: the widget's own at zoom 1.
+    QSize DesignSize() const;
+
     TChartModel ChartModel;
+    double ZoomFactor = 1.0;
+    QSize ZoomDesignSize;
     // Keeps the background of the last picture; screen and snapshot draw through it alike.
     mutable TChartRenderer Renderer;
 };

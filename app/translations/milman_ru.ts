@@ -327,6 +327,22 @@ The reports of many records at once, without a window: milman-report.
         <source>Record text</source>
         <translation>Текст записи</translation>
     </message>
+    <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>Увеличить</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>Уменьшить</translation>
+    </message>
+    <message>
+        <source>Actual size</source>
+        <translation>Обычный размер</translation>
+    </message>
 </context>
 <context>
     <name>app::TGroupTableModel</name>

@@ -145,7 +145,7 @@ TEST_F(MainFormTest, StartsWithOpenOnlyAndPanelsHidden) {
     EXPECT_EQ(items, (QStringList{"Open", "Save", QStringLiteral("Print…"), QStringLiteral("PDF…"),
                                   "Sample", QStringLiteral("New record…"), QStringLiteral("Group…"),
                                   QStringLiteral("Figures…"), QStringLiteral("Reference group"),
-                                  QStringLiteral("О программе")}));
+                                  QStringLiteral("View"), QStringLiteral("О программе")}));
     EXPECT_EQ(form_.mmGroup->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
     EXPECT_EQ(form_.mmFigures->shortcut(), QKeySequence(QStringLiteral("Ctrl+I")));
     EXPECT_EQ(form_.mmPdf->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
@@ -536,3 +536,44 @@ TEST_F(SaveCommandTest, ScoresOutsideTheChartsAreShownAndToldOnce) {
 }
 
 } // namespace
+
+// View → Zoom in, Zoom out and Actual size change the screen alone: the
+// panels, the charts and the text grow, the charts drawn anew at that scale,
+// while the four files Save writes stay byte for byte the same; the zoom is
+// kept for the next start.
+TEST_F(SaveCommandTest, ZoomChangesTheScreenAndNeverTheReport) {
+    form_.OpenSample();
+    const auto saved = [this] {
+        form_.Save();
+        const report::TReportPaths paths = Paths();
+        return std::vector<std::string>{ReadAll(paths.Text), ReadAll(paths.General),
+                                        ReadAll(paths.Work), ReadAll(paths.Emotions)};
+    };
+    const std::vector<std::string> plain = saved();
+    const QSize chartSize = form_.Charts().ChartOg->size();
+    const int fontSize = form_.meInter->font().pixelSize();
+
+    form_.mmZoomIn->trigger();
+    form_.mmZoomIn->trigger();
+    ASSERT_EQ(form_.Zoom(), 1.5);
+    EXPECT_EQ(form_.Charts().ChartOg->size(), chartSize * 1.5);
+    EXPECT_EQ(form_.meInter->font().pixelSize(), fontSize * 3 / 2);
+    EXPECT_EQ(form_.meInter->geometry().left(), 768);
+    // The zoomed chart paints, at the new scale, without touching what Save takes.
+    const QImage shown = form_.Charts().ChartOg->grab().toImage();
+    EXPECT_EQ(shown.size(), chartSize * 1.5);
+    EXPECT_EQ(saved(), plain) << "Save's files changed with the zoom";
+
+    EXPECT_EQ(app::ProgramSettings().value("View/Zoom").toDouble(), 1.5);
+    form_.mmZoomOut->trigger();
+    EXPECT_EQ(form_.Zoom(), 1.25);
+    for (int i = 0; i < 20; ++i) {
+        form_.mmZoomIn->trigger();
+    }
+    EXPECT_EQ(form_.Zoom(), app::TForm1::kMaxZoom);
+    EXPECT_FALSE(form_.mmZoomIn->isEnabled());
+    form_.mmActualSize->trigger();
+    EXPECT_EQ(form_.Zoom(), 1.0);
+    EXPECT_EQ(form_.Charts().ChartOg->size(), chartSize);
+    EXPECT_EQ(saved(), plain);
+}
