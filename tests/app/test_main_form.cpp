@@ -10,11 +10,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -539,8 +542,9 @@ TEST_F(SaveCommandTest, ScoresOutsideTheChartsAreShownAndToldOnce) {
 
 // View → Zoom in, Zoom out and Actual size change the screen alone: the
 // panels, the charts and the text grow, the charts drawn anew at that scale,
-// while the four files Save writes stay byte for byte the same; the zoom is
-// kept for the next start.
+// while the four files Save writes stay byte for byte the same, as they do
+// under a dark palette and a larger desktop font; the zoom is kept for the
+// next start.
 TEST_F(SaveCommandTest, ZoomChangesTheScreenAndNeverTheReport) {
     form_.OpenSample();
     const auto saved = [this] {
@@ -576,4 +580,20 @@ TEST_F(SaveCommandTest, ZoomChangesTheScreenAndNeverTheReport) {
     EXPECT_EQ(form_.Zoom(), 1.0);
     EXPECT_EQ(form_.Charts().ChartOg->size(), chartSize);
     EXPECT_EQ(saved(), plain);
+
+    // Nor do the desktop's palette and font reach the report.
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    QPalette dark = palette;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    dark.setColor(QPalette::Text, Qt::white);
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * 1.5);
+    QApplication::setPalette(dark);
+    QApplication::setFont(larger);
+    EXPECT_EQ(saved(), plain) << "Save's files changed with the desktop's palette or font";
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
 }
