@@ -9,11 +9,24 @@ namespace app {
 QIcon ProgramIcon() {
     return QIcon(QStringLiteral(":/milman/icon32.png"));
 }
+namespace {
+
+// A menu glyph from its picture and the same drawn at twice the size, which a
+// screen of two device pixels per pixel takes instead of enlarging the small one.
+QIcon Glyph(const QString& stem) {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/milman/%1.png").arg(stem), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/milman/%1@2x.png").arg(stem), QSize(32, 32));
+    return icon;
+}
+
+} // namespace
+
 QIcon OpenGlyph() {
-    return QIcon(QStringLiteral(":/milman/open16.png"));
+    return Glyph(QStringLiteral("open16"));
 }
 QIcon SaveGlyph() {
-    return QIcon(QStringLiteral(":/milman/save16.png"));
+    return Glyph(QStringLiteral("save16"));
 }
 
 void ApplyFormLook(QWidget& form) {

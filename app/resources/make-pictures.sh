@@ -25,3 +25,15 @@ convert -size 16x16 xc:none -stroke '#102060' -strokewidth 1 -fill '#3050c0' \
     -stroke none -fill white -draw 'rectangle 4,2 11,6' \
     -fill '#c0c0c0' -draw 'rectangle 4,9 11,14' -fill '#3050c0' -draw 'rectangle 9,3 10,5' \
     -define png:color-type=6 save16.png
+
+# The same glyphs drawn at twice the size, for screens of finer pixels: Qt
+# takes NAME@2x.png there by itself.
+convert -size 32x32 xc:none -stroke '#806000' -strokewidth 2 -fill '#f0c040' \
+    -draw 'polygon 2,6 12,6 14,10 28,10 28,26 2,26' \
+    -fill '#ffe080' -draw 'polygon 6,14 30,14 26,26 2,26' \
+    -define png:color-type=6 open16@2x.png
+convert -size 32x32 xc:none -stroke '#102060' -strokewidth 2 -fill '#3050c0' \
+    -draw 'polygon 2,2 26,2 28,4 28,28 2,28' \
+    -stroke none -fill white -draw 'rectangle 8,4 23,13' \
+    -fill '#c0c0c0' -draw 'rectangle 8,18 23,29' -fill '#3050c0' -draw 'rectangle 18,6 21,11' \
+    -define png:color-type=6 save16@2x.png

@@ -3,6 +3,7 @@
 // and the first hint.
 #include "app/DesktopConventions.h"
 #include "app/MainForm.h"
+#include "app/Resources.h"
 
 #include "record/Record.h"
 #include "tests/support/TestSupport.h"
@@ -10,9 +11,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -280,5 +283,20 @@ TEST(ReadableLinkColor, StandsAtLeastFourAndAHalfToOneOnLightAndDark) {
         const QColor link = app::ReadableLinkColor(palette);
         EXPECT_GE(contrast(link, c.Window), 4.5) << c.Window.name().toStdString();
         EXPECT_EQ(link == c.Link, c.Kept) << c.Window.name().toStdString();
+    }
+}
+
+// On a screen of two device pixels per pixel, the menu's glyphs come from
+// pictures drawn at that size, not enlarged from the small ones.
+TEST(MenuGlyphs, HaveTheirOwnPicturesAtTwiceTheSize) {
+    for (const auto& [icon, file] : {std::pair{app::OpenGlyph(), ":/milman/open16@2x.png"},
+                                     std::pair{app::SaveGlyph(), ":/milman/save16@2x.png"}}) {
+        const QPixmap fine = icon.pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(fine.size(), QSize(32, 32)) << file;
+        EXPECT_EQ(fine.devicePixelRatio(), 2.0) << file;
+        EXPECT_EQ(
+            fine.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            QImage(QString::fromLatin1(file)).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << file;
     }
 }
