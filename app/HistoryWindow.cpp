@@ -502,7 +502,10 @@ void THistoryWindow::ShowChanges() {
             QFont font = item->font();
             font.setBold(true);
             item->setFont(font);
+            // Black on the tint, whatever the palette: 4.5:1 and more on
+            // light and dark desktops alike.
             item->setBackground(QColor(255, 226, 140));
+            item->setForeground(QColor(Qt::black));
             item->setToolTip(tr("A reliable change: |RCI| > 1.96"));
         }
         changes_->setItem(row, ccRci, item);
