@@ -7,9 +7,9 @@ sees pyatspi).
 - The main window with the sample: a table of expectations over the tree
   (roles, names, focusable states), each chart's description against the
   record's scores, the menu items' names.
-- Tab walks the main window: followed by its AT-SPI focus events (the tree's
-  own "focused" states go stale), it reaches the text panel and every chart
-  and comes back to where it started.
+- Tab walks the main window and the group window: followed by their AT-SPI
+  focus events (the tree's own "focused" states go stale), it reaches every
+  control and chart and comes back to where it started.
 - Ctrl+S: the status line is a status bar in the tree named by the message,
   and a notification named by it shows, which a screen reader speaks.
 - The group window on a folder: its controls have names, and its charts
@@ -154,12 +154,12 @@ def check_main_window(app, sample):
     return frame
 
 
-def tab_walk(screen, events, window, start):
+def tab_walk(screen, events, window, start, most=12):
     """Tabs until the focus is back on `start`; returns the names the focus
     events gave on the way."""
     events.seen.clear()
     names = []
-    for _ in range(12):
+    for _ in range(most):
         screen.xdotool("key", "--window", str(window), "Tab")
         events.pump(0.4)
         for event in events.seen:
@@ -268,6 +268,12 @@ def keyboard_study(screen, events, milman, workdir, sample):
             events.pump(0.6)
 
         field = find(frame, "text", "Filter by code, name or file")
+        events.wait(lambda: field.getState().contains(pyatspi.STATE_FOCUSED),
+                    "the filter to take the focus")
+        names = tab_walk(screen, events, window, field.name, most=30)
+        print("Tab in the group window:", " → ".join(names))
+        for name in ["Tested from", "Records", "Figures of the group"] + SPHERES + [EMOTIONAL]:
+            check(name in names, "Tab never reached %s in the group window: %s" % (name, names))
 
         def filter_by(text):
             """Types `text` into the filter, which has the focus, and waits
