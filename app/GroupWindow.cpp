@@ -593,14 +593,18 @@ std::vector<analysis::TRespondent> TGroupWindow::ChosenRecords() const {
     return records;
 }
 
+// Each step of a study is told in the status bar, which a screen reader
+// speaks, as well as shown in the study line.
 void TGroupWindow::SetAsA() {
     study_.SetA(ChosenRecords());
     EnableCommands();
+    statusBar()->showMessage(tr("Group A: %1 records").arg(study_.SizeA()));
 }
 
 void TGroupWindow::SetAsB() {
     study_.SetB(ChosenRecords());
     EnableCommands();
+    statusBar()->showMessage(tr("Group B: %1 records").arg(study_.SizeB()));
 }
 
 void TGroupWindow::UseAsReference() {
@@ -632,6 +636,9 @@ void TGroupWindow::Compare() {
         study_.Means().first, QStringLiteral("A"), study_.Means().second, QStringLiteral("B"),
         QStringLiteral("A: n = %1, B: n = %2").arg(study_.SizeA()).arg(study_.SizeB()));
     EnableCommands();
+    statusBar()->showMessage(tr("Groups A (%1 records) and B (%2 records) compared")
+                                 .arg(study_.SizeA())
+                                 .arg(study_.SizeB()));
 }
 
 void TGroupWindow::OpenRetestFolder(const std::string& folder) {
@@ -677,6 +684,8 @@ void TGroupWindow::RetestDone(bool cancelled) {
                             QStringLiteral("2"),
                             QStringLiteral("n = %1").arg(study_.Pairing().Pairs.size()));
     EnableCommands();
+    statusBar()->showMessage(
+        tr("Two sessions compared: %1 pairs by code").arg(study_.Pairing().Pairs.size()));
 }
 
 void TGroupWindow::ShowGroupView() {

@@ -581,6 +581,22 @@ The reports of many records at once, without a window: milman-report.
         <source>The current row&apos;s code is not on two or more of the rows shown: there is no history to show</source>
         <translation>Код текущей строки есть меньше чем в двух показанных строках: истории нет</translation>
     </message>
+    <message>
+        <source>Group A: %1 records</source>
+        <translation>Группа A: записей — %1</translation>
+    </message>
+    <message>
+        <source>Group B: %1 records</source>
+        <translation>Группа B: записей — %1</translation>
+    </message>
+    <message>
+        <source>Groups A (%1 records) and B (%2 records) compared</source>
+        <translation>Группы A (записей — %1) и B (записей — %2) сравнены</translation>
+    </message>
+    <message>
+        <source>Two sessions compared: %1 pairs by code</source>
+        <translation>Две сессии сравнены: пар по коду — %1</translation>
+    </message>
 </context>
 <context>
     <name>app::THistoryWindow</name>
