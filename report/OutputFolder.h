@@ -36,8 +36,8 @@ inline constexpr std::string_view kHistoryChangeStem = "history_change";
 // it as one, else with each character that some system refuses (a slash or
 // backslash, a control character, one of <>:"|?*) as '_', and a name of dots
 // alone, a trailing dot or space, a device's name (CON, NUL, COM1, …) or one
-// longer than 100 bytes made harmless; a changed code ends in '~' and eight hex digits of the code's
-// hash, so that two codes never share a file.
+// longer than 100 bytes made harmless; a changed code ends in '~' and eight hex digits of the
+// code's hash, so that two codes never share a file.
 std::string CodeFileName(std::string_view code);
 
 // history/<CodeFileName>: the stem of a respondent's history page.
