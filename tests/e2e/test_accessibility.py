@@ -290,13 +290,26 @@ def keyboard_study(screen, events, milman, workdir, sample):
                     screen.xdotool("windowactivate", "--sync", str(window))
             raise Failure("the filter never read " + text)
 
+        def choose(letter, line):
+            """Analysis → the item of `letter`, by the menu's mnemonics, until
+            the study line reads `line` (a loaded machine may take the menu late)."""
+            for _ in range(3):
+                keys("alt+a")
+                events.pump(0.5)
+                keys(letter)
+                try:
+                    events.wait(lambda: (study_line(frame) or frame).name.startswith(line),
+                                "the study line to read " + line, timeout=8)
+                    return
+                except Failure:
+                    continue  # not with Escape, which closes the group window
+            raise Failure("Alt+A, %s never gave %r, but %r" %
+                          (letter, line, (study_line(frame) or frame).name))
+
         filter_by("Q")
-        keys("alt+a", "a")  # Analysis → Set as A
+        choose("a", "A: 2 records, B: 0 records")  # Set as A
         filter_by("Z")
-        keys("alt+a", "b")  # Analysis → Set as B
-        events.wait(lambda: (study_line(frame) or frame).name.startswith(
-            "A: 2 records, B: 2 records"), "A and B of two records each, not %r" %
-            (study_line(frame) or frame).name)
+        choose("b", "A: 2 records, B: 2 records")  # Set as B
         keys("ctrl+m")  # Compare: PDF… below then offers the comparison's page
 
         keys("ctrl+e")  # Export… of the rows shown, as the CSV offered
