@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -438,6 +439,46 @@ TEST_F(GroupWindow, DialogsStartInTheGroupsFolderOrTheDocumentsFolder) {
         }
         EXPECT_EQ(app::LastGroupFolder(), expected) << group;
     }
+}
+
+// A name typed with the ending of a table format gets that format, whatever
+// type the dialog shows (CSV by default); a name without one gets the type's.
+TEST_F(GroupWindow, ATypedEndingChoosesTheExportFormat) {
+    const fs::path group = folder / "group";
+    WriteGroup(group, 100, 3, 43);
+    const auto window = Read(group);
+    const auto exportAs = [&window](const fs::path& path) {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&timer, &path] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer.stop();
+                dialog->selectFile(QString::fromStdString(path.string()));
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        timer.start(10);
+        window->findChild<QAction*>("actExport")->trigger();
+    };
+    struct TCase {
+        const char* Typed;
+        const char* Written;
+        const char* Starts;
+    };
+    for (const TCase& c :
+         {TCase{"managers.sav", "managers.sav", "$FL2"}, TCase{"staff.XLSX", "staff.XLSX", "PK"},
+          TCase{"plain.csv", "plain.csv",
+                "\xEF\xBB\xBF"
+                "file,"},
+          TCase{"named", "named.csv",
+                "\xEF\xBB\xBF"
+                "file,"}}) {
+        exportAs(folder / c.Typed);
+        ASSERT_TRUE(fs::exists(folder / c.Written)) << c.Typed;
+        EXPECT_EQ(toolsupport::ReadAll(folder / c.Written).substr(0, std::strlen(c.Starts)),
+                  c.Starts)
+            << c.Typed;
+    }
+    EXPECT_FALSE(fs::exists(folder / "managers.sav.csv"));
 }
 
 // A journal planted in the folder Export… writes into is not obeyed, and the
