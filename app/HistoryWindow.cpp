@@ -78,12 +78,6 @@ QString ScoreName(std::size_t score) {
                                   analysis::ScoreColumnNames()[score] + ")");
 }
 
-// A change with its sign: "+3", "-2", "0".
-QString Signed(double value) {
-    const QString text = QString::number(value);
-    return value > 0 ? QLatin1Char('+') + text : text;
-}
-
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -489,7 +483,7 @@ void THistoryWindow::ShowChanges() {
         changes_->setItem(row, ccScore, name);
         changes_->setItem(row, ccFirst, NumberItem(QString::number(change.First[i])));
         changes_->setItem(row, ccLast, NumberItem(QString::number(change.Last[i])));
-        changes_->setItem(row, ccChange, NumberItem(Signed(change.Change[i])));
+        changes_->setItem(row, ccChange, NumberItem(report::SignedChange(change.Change[i])));
         if (!rci || !change.Rci[i]) {
             continue;
         }

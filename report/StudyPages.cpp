@@ -293,10 +293,6 @@ QString LongDate(const std::string& tested) {
                                         tested.substr(0, 4));
 }
 
-QString Signed(double value) {
-    return value > 0 ? QStringLiteral("+") + QString::number(value) : QString::number(value);
-}
-
 // The first, last and change of the scores `from` to `to` - 1, with the RCI
 // where any score has a reliability.
 TPageTable HistoryTable(const analysis::THistoryChange& change, bool withRci, std::size_t from,
@@ -319,7 +315,7 @@ TPageTable HistoryTable(const analysis::THistoryChange& change, bool withRci, st
         const bool reliable = change.Rci[i] && analysis::IsReliableChange(*change.Rci[i]);
         QStringList row = {(reliable ? QStringLiteral("● ") : QString()) + ScoreLabel(i),
                            QString::number(change.First[i]), QString::number(change.Last[i]),
-                           Signed(change.Change[i])};
+                           SignedChange(change.Change[i])};
         if (withRci) {
             row.push_back(Fixed(change.Rci[i]));
         }
@@ -345,6 +341,10 @@ QStringList HistoryHeading(const THistoryPage& content) {
 }
 
 } // namespace
+
+QString SignedChange(double change) {
+    return change > 0 ? QStringLiteral("+") + QString::number(change) : QString::number(change);
+}
 
 void PaintHistoryPage(QPainter& painter, QRectF page, const THistoryPage& content) {
     static const analysis::TReliabilities kNone{};

@@ -62,6 +62,8 @@ struct THistoryPage {
     QDateTime Printed;
 };
 void PaintHistoryPage(QPainter& painter, QRectF page, const THistoryPage& content);
+// A change as the history page and window show it: "+3", "-2", "0".
+QString SignedChange(double change);
 QByteArray RenderHistoryPdf(const THistoryPage& content);
 
 // A p value below which a row is marked as significant.
