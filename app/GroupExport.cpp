@@ -45,6 +45,15 @@ TGroupFileKind KindOfFileName(const QString& path) {
     return TGroupFileKind::Csv;
 }
 
+TExportTarget ExportTarget(const QString& typed, const TExportType& chosen) {
+    for (const TExportType& type : kExportTypes) {
+        if (typed.endsWith(QLatin1String(type.Ending), Qt::CaseInsensitive)) {
+            return {typed, type.Kind};
+        }
+    }
+    return {typed + QLatin1String(chosen.Ending), chosen.Kind};
+}
+
 std::vector<TLoadFailure> ExportRecords(const std::string& path, TGroupFileKind kind,
                                         std::span<const analysis::TRespondent> records,
                                         bool codesOnly) {

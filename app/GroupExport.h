@@ -44,6 +44,17 @@ void WriteGroupFile(const TGroupFile& file);
 // The kind a file name's ending asks for (in any case); Csv for any other.
 TGroupFileKind KindOfFileName(const QString& path);
 
+// The file Export… writes for the name typed in its dialog, with `chosen` the
+// type the dialog shows: an ending of a table format typed with the name
+// (.csv, .xlsx, .sav, in any case) chooses that format ("managers.sav" is an
+// SPSS file, not "managers.sav.csv"); any other name gets the chosen type's
+// ending.
+struct TExportTarget {
+    QString Path;
+    TGroupFileKind Kind = TGroupFileKind::Csv;
+};
+TExportTarget ExportTarget(const QString& typed, const TExportType& chosen);
+
 // Writes `records` as a scores table; a workbook also gets their descriptive
 // figures as a second sheet. `codesOnly` leaves out names and file paths. A
 // record with a text that the kind's cells cannot hold is left out of both

@@ -854,17 +854,10 @@ void TGroupWindow::AskExport() {
     if (path.isEmpty()) {
         return;
     }
-    // An ending typed with the name chooses its format, whatever type the
-    // dialog shows: "managers.sav" is an SPSS file, not "managers.sav.csv".
-    const TGroupFileKind typed = KindOfFileName(path);
-    if (typed == TGroupFileKind::Xlsx || typed == TGroupFileKind::Sav ||
-        path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-        ExportRows(PathBytes(path), typed);
-        return;
-    }
-    const TExportType& type =
-        kExportTypes[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosen)))];
-    ExportRows(PathBytes(path + QLatin1String(type.Ending)), type.Kind);
+    const TExportTarget target = ExportTarget(
+        path,
+        kExportTypes[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosen)))]);
+    ExportRows(PathBytes(target.Path), target.Kind);
 }
 
 void TGroupWindow::AskPdf() {

@@ -3,10 +3,12 @@
 // comparisons of two groups and two sessions, and the files it writes.
 #include "analysis/Tables.h"
 #include "app/GroupCharts.h"
+#include "app/GroupExport.h"
 #include "app/GroupModel.h"
 #include "app/GroupTables.h"
 #include "app/GroupWindow.h"
 #include "app/HistoryWindow.h"
+#include "app/PathText.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolSupport.h"
 
@@ -447,18 +449,6 @@ TEST_F(GroupWindow, ATypedEndingChoosesTheExportFormat) {
     const fs::path group = folder / "group";
     WriteGroup(group, 100, 3, 43);
     const auto window = Read(group);
-    const auto exportAs = [&window](const fs::path& path) {
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&timer, &path] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                timer.stop();
-                dialog->selectFile(QString::fromStdString(path.string()));
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            }
-        });
-        timer.start(10);
-        window->findChild<QAction*>("actExport")->trigger();
-    };
     struct TCase {
         const char* Typed;
         const char* Written;
@@ -472,7 +462,9 @@ TEST_F(GroupWindow, ATypedEndingChoosesTheExportFormat) {
           TCase{"named", "named.csv",
                 "\xEF\xBB\xBF"
                 "file,"}}) {
-        exportAs(folder / c.Typed);
+        const app::TExportTarget target = app::ExportTarget(
+            QString::fromStdString((folder / c.Typed).string()), app::kExportTypes.front());
+        window->ExportRows(app::PathBytes(target.Path), target.Kind);
         ASSERT_TRUE(fs::exists(folder / c.Written)) << c.Typed;
         EXPECT_EQ(toolsupport::ReadAll(folder / c.Written).substr(0, std::strlen(c.Starts)),
                   c.Starts)
