@@ -14,7 +14,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-q
           qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
           desktop-file-utils shared-mime-info gtk-update-icon-cache)
 if [[ "${1:-run}" == test ]]; then
-    packages+=(xvfb xauth xdotool x11-utils imagemagick libgif-dev googletest libgtest-dev
+    packages+=(ccache xvfb xauth xdotool x11-utils imagemagick libgif-dev googletest libgtest-dev
                libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev clang-format-14
                clang-tidy-14 python3 appstream libxml2-utils xdg-utils
                libglib2.0-bin groff-base poppler-utils r-base-core pspp openbox

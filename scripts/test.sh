@@ -18,11 +18,16 @@ trap 'printf "test.sh: %s\n" "${phases[@]}"' EXIT
 
 phase setup scripts/setup.sh test
 
+# Compilations are cached (ccache) and shared by every clone on this machine:
+# paths are taken relative to the checkout, and a unit's cached object serves
+# another clone of the same sources.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+
 phase configure-normal cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-      -DMILMAN_BENCH=ON -DMILMAN_WERROR=ON
+      -DMILMAN_BENCH=ON -DMILMAN_WERROR=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 phase configure-sanitizer cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
       -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD_TESTING=ON -DMILMAN_SANITIZE=ON \
-      -DMILMAN_FUZZ=ON -DMILMAN_BENCH=OFF -DMILMAN_WERROR=ON
+      -DMILMAN_FUZZ=ON -DMILMAN_BENCH=OFF -DMILMAN_WERROR=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 phase lint scripts/lint.sh build
 
 phase build-normal cmake --build build
