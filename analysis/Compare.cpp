@@ -1,5 +1,6 @@
 #include "analysis/Compare.h"
 
+#include "analysis/Descriptive.h"
 #include "analysis/Distributions.h"
 #include "analysis/RankDistributions.h"
 
@@ -25,66 +26,6 @@ bool AllFinite(std::span<const double> values) {
 // size of the means, to tell from rounding.
 bool NoSpread(double spread, double scale) {
     return !(spread > 0.0) || spread < kConstantTolerance * scale;
-}
-
-// The mean as R takes it: summed in extended precision, then corrected by the
-// mean of the deviations from the first estimate. `values` is not empty.
-double Mean(std::span<const double> values) {
-    const auto n = static_cast<long double>(values.size());
-    long double sum = 0.0L;
-    for (const double v : values) {
-        sum += v;
-    }
-    long double mean = sum / n;
-    long double deviations = 0.0L;
-    for (const double v : values) {
-        deviations += v - mean;
-    }
-    mean += deviations / n;
-    return static_cast<double>(mean);
-}
-
-// The sum of squared deviations from `mean`, the second pass of the variance.
-double SumOfSquares(std::span<const double> values, double mean) {
-    long double sum = 0.0L;
-    for (const double v : values) {
-        const double deviation = v - mean;
-        sum += deviation * deviation;
-    }
-    return static_cast<double>(sum);
-}
-
-// The figures of one sample the tests start from.
-struct TMoments {
-    std::size_t N = 0;
-    std::optional<double> Mean;     // n >= 1; undefined on overflow
-    std::optional<double> Variance; // n >= 2, with n - 1; undefined on overflow
-    double SumOfSquares = 0.0;      // 0 below two values, infinite on overflow
-};
-
-TMoments Moments(std::span<const double> values) {
-    TMoments moments;
-    moments.N = values.size();
-    if (moments.N == 0) {
-        return moments;
-    }
-    moments.Mean = Finite(Mean(values));
-    if (!moments.Mean) {
-        moments.SumOfSquares = std::numeric_limits<double>::infinity();
-        return moments;
-    }
-    moments.SumOfSquares = SumOfSquares(values, *moments.Mean);
-    if (moments.N >= 2) {
-        moments.Variance = Finite(moments.SumOfSquares / static_cast<double>(moments.N - 1));
-    }
-    return moments;
-}
-
-std::optional<double> Sd(const TMoments& moments) {
-    if (!moments.Variance) {
-        return std::nullopt;
-    }
-    return std::sqrt(*moments.Variance);
 }
 
 // Midranks of values (1-based, ties share the mean of the ranks they span)
@@ -350,12 +291,12 @@ TGroupComparison CompareGroups(std::span<const double> a, std::span<const double
     AddSizeReason(reasons, a.size(), "group A");
     AddSizeReason(reasons, b.size(), "group B");
 
-    const TMoments ma = Moments(a);
-    const TMoments mb = Moments(b);
+    const TMoments ma = Moments({a.begin(), a.end()});
+    const TMoments mb = Moments({b.begin(), b.end()});
     result.MeanA = ma.Mean;
-    result.SdA = Sd(ma);
+    result.SdA = ma.Sd();
     result.MeanB = mb.Mean;
-    result.SdB = Sd(mb);
+    result.SdB = mb.Sd();
     if (ma.Mean && mb.Mean) {
         result.Diff = Finite(*ma.Mean - *mb.Mean);
     }
@@ -392,10 +333,10 @@ TPairedComparison ComparePaired(std::span<const double> first, std::span<const d
     const bool allZero = std::all_of(diff.begin(), diff.end(), [](double d) { return d == 0.0; });
 
     const TMoments md = Moments(diff);
-    result.Mean1 = Finite(Mean(first));
-    result.Mean2 = Finite(Mean(second));
+    result.Mean1 = Moments({first.begin(), first.end()}).Mean;
+    result.Mean2 = Moments({second.begin(), second.end()}).Mean;
     result.MeanDiff = md.Mean;
-    result.SdDiff = Sd(md);
+    result.SdDiff = md.Sd();
 
     // The paired t test and d_z.
     if (md.N < 2) {

@@ -1,9 +1,6 @@
 #include "analysis/Tables.h"
 
-#include "analysis/Csv.h"
-#include "analysis/Sav.h"
 #include "analysis/ScoreNames.h"
-#include "analysis/Xlsx.h"
 
 #include <array>
 #include <functional>
@@ -16,6 +13,10 @@ namespace analysis {
 namespace {
 
 using record::kProfileSize;
+using tables::TCell;
+using tables::TColumn;
+using tables::TColumnType;
+using tables::TTable;
 
 TColumn Text(std::string name, std::string label) {
     return {std::move(name), std::move(label), TColumnType::Text};
@@ -257,7 +258,7 @@ std::function<std::string(std::size_t)> PairName(std::span<const TRespondent> fi
 } // namespace
 
 std::string TextsTooLong(const TRespondent& respondent, TTableOptions options,
-                         const TTableFormats& formats) {
+                         const tables::TTableFormats& formats) {
     // The texts the tables show, under their columns' names.
     std::vector<std::pair<const char*, const std::string*>> texts;
     if (!options.CodesOnly) {
@@ -270,15 +271,15 @@ std::string TextsTooLong(const TRespondent& respondent, TTableOptions options,
     }
     for (const auto& [column, text] : texts) {
         const std::string what = std::string("\"") + column + "\" is ";
-        if (formats.Xlsx && CharacterCount(*text) > kXlsxTextLimit) {
-            return what + std::to_string(CharacterCount(*text)) +
+        if (formats.Xlsx && tables::CharacterCount(*text) > tables::kXlsxTextLimit) {
+            return what + std::to_string(tables::CharacterCount(*text)) +
                    " characters long, more than a workbook cell holds (" +
-                   std::to_string(kXlsxTextLimit) + ")";
+                   std::to_string(tables::kXlsxTextLimit) + ")";
         }
-        if (formats.Sav && text->size() > kSavTextLimit) {
+        if (formats.Sav && text->size() > tables::kSavTextLimit) {
             return what + std::to_string(text->size()) +
-                   " bytes long, more than an SPSS string holds (" + std::to_string(kSavTextLimit) +
-                   ")";
+                   " bytes long, more than an SPSS string holds (" +
+                   std::to_string(tables::kSavTextLimit) + ")";
         }
     }
     return {};

@@ -11,7 +11,7 @@
 #include "analysis/History.h"
 #include "analysis/ProfileFigures.h"
 #include "analysis/Standing.h"
-#include "analysis/Table.h"
+#include "tables/Table.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,16 +32,16 @@ struct TTableOptions {
 // kXlsxTextLimit characters, an SPSS string kSavTextLimit bytes, a CSV field any text. A run leaves
 // such a record out rather than lose every table to the writer's refusal of its cell.
 std::string TextsTooLong(const TRespondent& respondent, TTableOptions options,
-                         const TTableFormats& formats);
+                         const tables::TTableFormats& formats);
 
 // file, code, name, tested, identification, then the 32 scores.
-TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options);
+tables::TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options);
 
 // file, code, name, tested, then for each sphere (gl, ws) the figures of its
 // profile (FiguresOf): gap_P ... gap_OD (real − ideal), d, level, spread,
 // shape and r, each name led by the sphere's prefix ("gl_gap_P", "ws_r").
 // An undefined r is an empty cell.
-TTable FiguresTable(std::span<const TRespondent> records, TTableOptions options);
+tables::TTable FiguresTable(std::span<const TRespondent> records, TTableOptions options);
 
 // The standing of `records[index]`'s scores in a reference group.
 using TStandingOf = std::function<TStanding(std::size_t index)>;
@@ -51,54 +51,57 @@ using TStandingOf = std::function<TStanding(std::size_t index)>;
 // ref_mean, ref_sd, z, t, pr, normal_t, sten, ch_below; undefined figures are
 // empty cells. Each record's standing is asked of `standingOf` when its first
 // row is written, and only the latest is held.
-TTable StandingTable(std::span<const TRespondent> records, TStandingOf standingOf,
-                     TTableOptions options);
+tables::TTable StandingTable(std::span<const TRespondent> records, TStandingOf standingOf,
+                             TTableOptions options);
 
 // Two groups' records, each row led by the group's label.
 struct TLabelledGroup {
     std::string Label;
     std::span<const TRespondent> Records;
 };
-TTable GroupsScoresTable(const TLabelledGroup& a, const TLabelledGroup& b, TTableOptions options);
+tables::TTable GroupsScoresTable(const TLabelledGroup& a, const TLabelledGroup& b,
+                                 TTableOptions options);
 
 // One row per pair: code, name, file_1, file_2, tested_1, tested_2, then each
 // score twice, with the suffixes _1 and _2.
-TTable PairsScoresTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
-                        const TPairing& pairing, TTableOptions options);
+tables::TTable PairsScoresTable(std::span<const TRespondent> first,
+                                std::span<const TRespondent> second, const TPairing& pairing,
+                                TTableOptions options);
 
 // score, n, mean, sd, min, median, max.
-TTable SummaryTable(const TScoreStatistics& statistics);
+tables::TTable SummaryTable(const TScoreStatistics& statistics);
 // The same for each group in turn, each row led by its label (column `group`).
-TTable GroupsSummaryTable(const std::string& labelA, const TScoreStatistics& a,
-                          const std::string& labelB, const TScoreStatistics& b,
-                          const std::string& groupColumn = "group");
+tables::TTable GroupsSummaryTable(const std::string& labelA, const TScoreStatistics& a,
+                                  const std::string& labelB, const TScoreStatistics& b,
+                                  const std::string& groupColumn = "group");
 
-TTable CompareTable(const TGroupComparisons& comparisons);
-TTable RetestTable(const TPairedComparisons& comparisons);
+tables::TTable CompareTable(const TGroupComparisons& comparisons);
+tables::TTable RetestTable(const TPairedComparisons& comparisons);
 
 // code, name, file_1, file_2, tested_1, tested_2, then the 32 differences
 // (second - first) under the scores' column names.
-TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
-                    const TPairing& pairing, TTableOptions options);
+tables::TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
+                            const TPairing& pairing, TTableOptions options);
 
 // session, file, code, reason: "no code", "no partner", "code twice in this
 // session, also in FILE" or "code twice in the other session: FILE, FILE"
 // (the files left out with CodesOnly).
-TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
-                     const TPairing& pairing, TTableOptions options);
+tables::TTable UnpairedTable(std::span<const TRespondent> first,
+                             std::span<const TRespondent> second, const TPairing& pairing,
+                             TTableOptions options);
 
 // code, session (from 1), file, name, tested, then the 32 scores: one row per
 // session of every history, in the histories' order.
-TTable HistoryTable(std::span<const TRespondent> records, const THistories& histories,
-                    TTableOptions options);
+tables::TTable HistoryTable(std::span<const TRespondent> records, const THistories& histories,
+                            TTableOptions options);
 
 // One row per history: code, name, sessions, first_tested, last_tested, then
 // each score's change from the first session to the last under its column
 // name, then `<score>_rci` for each score with a reliability, labelled with
 // where its SD and r_xx came from (`reliabilitySource`).
-TTable HistoryChangeTable(std::span<const TRespondent> records, const THistories& histories,
-                          const TReliabilities& reliabilities, const std::string& reliabilitySource,
-                          TTableOptions options);
+tables::TTable HistoryChangeTable(std::span<const TRespondent> records, const THistories& histories,
+                                  const TReliabilities& reliabilities,
+                                  const std::string& reliabilitySource, TTableOptions options);
 
 // The sheet names of the workbooks.
 inline constexpr const char* kScoresSheet = "Баллы";

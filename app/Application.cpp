@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "ui/ErrorBox.h"
+
 #include "platform/AtomicFileSet.h"
 #include "platform/Exceptions.h"
 
@@ -32,8 +34,8 @@ void ShowPendingNotes() {
         return;
     }
     const QString full = notes.join(QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
-                    ElideLongWords(full), QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(ui::kApplicationTitle),
+                    ui::ElideLongWords(full), QMessageBox::Ok, QApplication::activeWindow());
     box.setDetailedText(full);
     box.exec();
 }
@@ -43,43 +45,13 @@ void ShowPendingNotes() {
 // through the loop of its own thread, whichever thread wrote.
 void TellRecoveryNote(const std::string& note) {
     const std::lock_guard<std::mutex> lock(gNotesMutex);
-    gPendingNotes.push_back(QString::fromStdString(ComposeErrorMessage(note)));
+    gPendingNotes.push_back(QString::fromStdString(ui::ComposeErrorMessage(note)));
     if (gNotesTimer != nullptr) {
         QMetaObject::invokeMethod(gNotesTimer, "start", Qt::QueuedConnection);
     }
 }
 
 } // namespace
-
-std::string ComposeErrorMessage(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        return message + ".";
-    }
-    return message;
-}
-
-QString ElideLongWords(const QString& message, int maxLength) {
-    QString shown;
-    int start = 0;
-    while (start < message.size()) {
-        int end = message.indexOf(QLatin1Char(' '), start);
-        if (end < 0) {
-            end = static_cast<int>(message.size());
-        }
-        const QString word = message.mid(start, end - start);
-        if (word.size() > maxLength) {
-            const int head = maxLength / 4;
-            shown += word.left(head) + QStringLiteral("…") + word.right(maxLength - head - 1);
-        } else {
-            shown += word;
-        }
-        if (end < message.size()) {
-            shown += QLatin1Char(' ');
-        }
-        start = end + 1;
-    }
-    return shown;
-}
 
 std::string NoDisplayMessage(const std::string& platform, const std::string& display,
                              const std::string& waylandDisplay) {
@@ -107,39 +79,9 @@ std::string NoDisplayMessage(const std::string& platform, const std::string& dis
         .toStdString();
 }
 
-void ShowException(const std::exception_ptr& error) {
-    std::string message;
-    try {
-        std::rethrow_exception(error);
-    } catch (const platform::EAbort&) {
-        return;
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message =
-            QCoreApplication::translate("app::Application", "Unknown exception").toStdString();
-    }
-    const QString full = QString::fromStdString(ComposeErrorMessage(message));
-    const QString shown = ElideLongWords(full);
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), shown,
-                    QMessageBox::Ok, QApplication::activeWindow());
-    if (shown != full) {
-        box.setDetailedText(full);
-    }
-    box.exec();
-}
-
-void RunHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (...) {
-        ShowException(std::current_exception());
-    }
-}
-
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The title names the application; it is not appended to window captions.
-    setApplicationName(QString::fromUtf8(kApplicationTitle));
+    setApplicationName(QString::fromUtf8(ui::kApplicationTitle));
     // The windows ask for the classic dialog font by name; Linux has no such
     // font, and the default fallback is too wide for the fixed-size labels.
     // Liberation Sans has Arial's metrics, the closest match.
@@ -166,7 +108,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowException(std::current_exception());
+        ui::ShowException(std::current_exception());
         return false;
     }
 }

@@ -1,19 +1,19 @@
 #include "app/MainForm.h"
 
-#include "app/Application.h"
-#include "app/DesktopConventions.h"
 #include "app/FiguresWindow.h"
-#include "app/GroupWindow.h"
 #include "app/NewRecordDialog.h"
-#include "app/PathText.h"
 #include "app/PrintCommands.h"
 #include "app/ReferenceGroup.h"
 #include "app/Resources.h"
+#include "group/GroupWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/TextEncoding.h"
 #include "record/RecordFileName.h"
 #include "report/OutputFolder.h"
 #include "report/WindowReport.h"
+#include "ui/DesktopConventions.h"
+#include "ui/ErrorBox.h"
+#include "ui/PathText.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -70,7 +70,7 @@ private:
 };
 
 bool AskSaveAnywayBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text,
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(ui::kApplicationTitle), text,
                     QMessageBox::NoButton, parent);
     QPushButton* save = box.addButton(TForm1::tr("Save anyway"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
@@ -81,19 +81,19 @@ bool AskSaveAnywayBox(QWidget* parent, const QString& text) {
 
 // A folder's name as a reference group's: its last part.
 QString FolderName(const std::string& folder) {
-    const QString path = PathText(folder);
+    const QString path = ui::PathText(folder);
     const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
     return name.isEmpty() ? path : name;
 }
 
 // A folder as the status line takes one: ending in "/".
 QString FolderText(const std::string& folder) {
-    const QString path = PathText(folder);
+    const QString path = ui::PathText(folder);
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
 void InformBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kApplicationTitle), text,
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(ui::kApplicationTitle), text,
                     QMessageBox::Ok, parent);
     box.exec();
 }
@@ -102,7 +102,7 @@ void InformBox(QWidget* parent, const QString& text) {
 
 QString DroppedRecordFile(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && record::IsRecordFileName(PathBytes(url.toLocalFile()))) {
+        if (url.isLocalFile() && record::IsRecordFileName(ui::PathBytes(url.toLocalFile()))) {
             return url.toLocalFile();
         }
     }
@@ -124,7 +124,7 @@ void TForm1::SetUpWindow() {
     // client area; a screen smaller than them gets a window that fits it.
     const QScreen* screen = QGuiApplication::primaryScreen();
     setGeometry(screen == nullptr ? kFormBounds
-                                  : FitIntoScreen(kFormBounds, screen->availableGeometry()));
+                                  : ui::FitIntoScreen(kFormBounds, screen->availableGeometry()));
     setWindowIcon(ProgramIcon());
     ApplyFormLook(*this);
     setAcceptDrops(true);
@@ -188,7 +188,10 @@ void TForm1::CreateMenu() {
     mmSave->setEnabled(false);
     connect(mmSave, &QAction::triggered, this, &TForm1::mmSaveClick);
 
-    printCommands_ = new TPrintCommands(*this);
+    printCommands_ = new TPrintCommands(
+        *this, {[this] { return ReportPage(); }, [this] { return ResultsFolder(); },
+                [this] { return OutputBaseName(); },
+                [this](const QString& path) { ShowWrittenFile(path); }});
     mmPrint = printCommands_->PrintAction();
     mmPdf = printCommands_->PdfAction();
     connect(mmPrint, &QAction::triggered, this, &TForm1::mmPrintClick);
@@ -258,7 +261,7 @@ void TForm1::CreateViewMenu() {
     mmActualSize = add(tr("Actual size"), "mmActualSize", {QKeySequence(Qt::CTRL | Qt::Key_0)},
                        [] { return 1.0; });
     bool read = false;
-    const double kept = ProgramSettings().value(QStringLiteral("View/Zoom")).toDouble(&read);
+    const double kept = ui::ProgramSettings().value(QStringLiteral("View/Zoom")).toDouble(&read);
     if (read && kept != 1.0) {
         SetZoom(kept);
     }
@@ -288,7 +291,7 @@ void TForm1::SetZoom(double zoom) {
     meInter->setFont(font);
     mmZoomIn->setEnabled(zoom_ < kMaxZoom);
     mmZoomOut->setEnabled(zoom_ > kMinZoom);
-    ProgramSettings().setValue(QStringLiteral("View/Zoom"), zoom_);
+    ui::ProgramSettings().setValue(QStringLiteral("View/Zoom"), zoom_);
 }
 
 TForm1::~TForm1() = default;
@@ -343,7 +346,7 @@ QStringList TForm1::InterLines() const {
 }
 
 QString TForm1::OutputBaseName() const {
-    return PathText(outputBaseName_);
+    return ui::PathText(outputBaseName_);
 }
 
 void TForm1::RunCommand(const std::function<void()>& command) {
@@ -351,14 +354,14 @@ void TForm1::RunCommand(const std::function<void()>& command) {
         return;
     }
     const TRunningFlag running(commandRunning_);
-    RunHandler(command);
+    ui::RunHandler(command);
 }
 
 void TForm1::mmOpenClick() {
     RunCommand([this] {
         programFolder_ = ExecutableFolder();
         QFileDialog dialog(this, QStringLiteral("Открыть данные из файла *.Result"),
-                           OpenStartFolder(programFolder_, lastOpenedFile_));
+                           ui::OpenStartFolder(programFolder_, lastOpenedFile_));
         dialog.setObjectName("OpenDialog1");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -395,15 +398,15 @@ QString TForm1::NewRecordFolder() const {
             return folder;
         }
     }
-    return OpenStartFolder(programFolder_, QString());
+    return ui::OpenStartFolder(programFolder_, QString());
 }
 
 void TForm1::mmGroupClick() {
     RunCommand([this] {
         const QString folder = QFileDialog::getExistingDirectory(
-            this, tr("Open a group: the folder of its records"), LastGroupFolder());
+            this, tr("Open a group: the folder of its records"), group::LastGroupFolder());
         if (!folder.isEmpty()) {
-            OpenGroupFolder(PathBytes(folder));
+            OpenGroupFolder(ui::PathBytes(folder));
         }
     });
 }
@@ -412,7 +415,7 @@ void TForm1::OpenGroupFolder(const std::string& folder) {
     if (groupWindow_ == nullptr) {
         // Enter or a double click on a row opens that record here, as Open
         // does; Use as reference group makes the rows shown this window's group.
-        groupWindow_ = new TGroupWindow(
+        groupWindow_ = new group::TGroupWindow(
             [this](const std::string& path) {
                 RunCommand([this, &path] { OpenRecordPath(path); });
                 raise();
@@ -472,7 +475,7 @@ void TForm1::Save() {
     // Everything the report holds is taken at one moment; writing it runs no
     // event loop, so nothing can change it half-way.
     const QString folder = ResultsFolder();
-    report::SaveReport(PathBytes(folder), outputBaseName_, InterLines(), charts_);
+    report::SaveReport(ui::PathBytes(folder), outputBaseName_, InterLines(), charts_);
     ShowSavedIn(folder);
 }
 
@@ -502,7 +505,7 @@ bool TForm1::ConfirmTextForWindows1251() {
 }
 
 void TForm1::OpenRecordFile(const QString& path) {
-    OpenRecordPath(PathBytes(path));
+    OpenRecordPath(ui::PathBytes(path));
 }
 
 void TForm1::OpenRecordPath(const std::string& path) {
@@ -515,7 +518,7 @@ void TForm1::ShowRecordFile(const std::string& path) {
         const TBusyCursor busy;
         ShowRecord(record::LoadRecordFile(path));
     }
-    recordFile_ = lastOpenedFile_ = recordCursor_ = PathText(path);
+    recordFile_ = lastOpenedFile_ = recordCursor_ = ui::PathText(path);
     recordPath_ = path;
     RefreshFigures();
 }
@@ -585,8 +588,8 @@ void TForm1::ShowRecord(const record::TLoadedRecord& record) {
 }
 
 void TForm1::CreateDesktopCommands() {
-    KeepOuterBounds(this, kFormBounds);
-    LeavePageKeysToEditor(meInter);
+    ui::KeepOuterBounds(this, kFormBounds);
+    ui::LeavePageKeysToEditor(meInter);
 
     // Window-wide keys with no menu item: the menu bar keeps its items. With
     // Ctrl they work everywhere, also in the text panel.
@@ -607,7 +610,7 @@ void TForm1::OpenNeighbourRecord(int step) {
     if (recordCursor_.isEmpty()) {
         return; // nothing opened from a folder yet
     }
-    const QString next = NeighbourRecordFile(recordCursor_, step);
+    const QString next = ui::NeighbourRecordFile(recordCursor_, step);
     if (next.isEmpty()) {
         return;
     }
@@ -619,7 +622,7 @@ void TForm1::OpenNeighbourRecord(int step) {
 
 void TForm1::ShowStatus(const QString& said, const QString& path) {
     if (statusLine_ == nullptr) {
-        statusLine_ = new TStatusLine(menuBar());
+        statusLine_ = new ui::TStatusLine(menuBar());
         statusLine_->show();
     }
     statusLine_->Show(said, path);
@@ -679,9 +682,9 @@ void TForm1::mmReferenceGroupClick() {
         const std::string& chosen = reference_->Source().Folder;
         const QString folder = QFileDialog::getExistingDirectory(
             this, tr("Reference group: the folder of its records"),
-            chosen.empty() ? LastGroupFolder() : DialogStartFolder(chosen));
+            chosen.empty() ? group::LastGroupFolder() : ui::DialogStartFolder(chosen));
         if (!folder.isEmpty()) {
-            ChooseReferenceFolder(PathBytes(folder));
+            ChooseReferenceFolder(ui::PathBytes(folder));
         }
     });
 }

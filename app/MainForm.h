@@ -6,10 +6,10 @@
 #pragma once
 
 #include "analysis/Groups.h"
-#include "app/Folders.h"
 #include "profile/Charts.h"
 #include "record/Record.h"
 #include "report/ReportPage.h"
+#include "ui/Folders.h"
 
 #include <QMainWindow>
 #include <QRect>
@@ -27,14 +27,19 @@ class QMimeData;
 class QPlainTextEdit;
 class QScrollArea;
 
+namespace group {
+class TGroupWindow;
+}
+namespace ui {
+class TStatusLine;
+}
+
 namespace app {
 
 struct TFiguresContent;
 class TFiguresWindow;
-class TGroupWindow;
 class TPrintCommands;
 class TReferenceKeeper;
-class TStatusLine;
 
 // The caption the window keeps in front of any record's name.
 inline constexpr const char* kFormCaption = "KELTA - Анкета Мильмана";
@@ -112,7 +117,7 @@ public:
     QString ProgramFolder() const { return programFolder_; }
     // Where Save and PDF… write: ProgramFolder() + "Results/" when writable,
     // else the user's documents folder's Milman/Results/; made when missing.
-    QString ResultsFolder() const { return SaveFolder(programFolder_); }
+    QString ResultsFolder() const { return ui::SaveFolder(programFolder_); }
     // Sets the program folder until the Open dialog sets it again.
     void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
     // The loaded file's name without ".Result"; empty before the first Open.
@@ -239,12 +244,12 @@ private:
     QScrollArea* panelsArea_ = nullptr;
     QLabel* hint_ = nullptr;
     double zoom_ = 1.0;
-    TStatusLine* statusLine_ = nullptr;
+    ui::TStatusLine* statusLine_ = nullptr;
     std::string identification_;
     record::TMotivationalProfile profile_{};
-    TGroupWindow* groupWindow_ = nullptr;     // a child window, made on first use
-    TFiguresWindow* figuresWindow_ = nullptr; // a child window, made on first use
-    TReferenceKeeper* reference_ = nullptr;   // a child of the window
+    group::TGroupWindow* groupWindow_ = nullptr; // a child window, made on first use
+    TFiguresWindow* figuresWindow_ = nullptr;    // a child window, made on first use
+    TReferenceKeeper* reference_ = nullptr;      // a child of the window
 };
 
 // The record file among dropped URLs: the first local file whose name ends in

@@ -1,9 +1,9 @@
 #include "app/NewRecordDialog.h"
 
-#include "app/Application.h"
-#include "app/Folders.h"
-#include "app/PathText.h"
 #include "platform/AtomicFileSet.h"
+#include "ui/ErrorBox.h"
+#include "ui/Folders.h"
+#include "ui/PathText.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -72,7 +72,7 @@ record::TDateTime ToRecordTime(const QDateTime& time) {
 }
 
 bool AskBox(QWidget* parent, const QString& text, const QString& yes) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text,
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(ui::kApplicationTitle), text,
                     QMessageBox::NoButton, parent);
     QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
@@ -96,7 +96,7 @@ TNewRecordDialog::TNewRecordDialog(const QString& folder, QWidget* parent) : QDi
         return AskBox(this, text, tr("Save anyway"));
     };
     dialogs_.AskReplace = [this](const QString& text) { return AskBox(this, text, tr("Replace")); };
-    dialogs_.ShowError = [](const std::exception_ptr& error) { ShowException(error); };
+    dialogs_.ShowError = [](const std::exception_ptr& error) { ui::ShowException(error); };
     dialogs_.AskDiscard = [this](const QString& text) { return AskBox(this, text, tr("Discard")); };
     dialogs_.ChooseFolder = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, tr("Folder for the new record"), start);
@@ -214,9 +214,9 @@ QLayout* TNewRecordDialog::CreateOptionRows() {
     enterTwice_->setObjectName("EnterTwice");
     enterTwice_->setToolTip(tr("The scores are typed a second time, and every score must agree "
                                "with an earlier entry before the record is saved"));
-    enterTwice_->setChecked(ProgramSettings().value(kEnterTwiceKey, false).toBool());
+    enterTwice_->setChecked(ui::ProgramSettings().value(kEnterTwiceKey, false).toBool());
     connect(enterTwice_, &QCheckBox::toggled, this, [this](bool on) {
-        ProgramSettings().setValue(kEnterTwiceKey, on);
+        ui::ProgramSettings().setValue(kEnterTwiceKey, on);
         // Leaving the second entry keeps the values typed last.
         SetSecondEntry(false);
     });
@@ -546,7 +546,7 @@ void TNewRecordDialog::WriteRecord(const record::TTypedRecord& typed) {
     }
     const QString fileName = QString::fromStdString(record::TypedRecordFileName(typed.Code));
     const QString pathText = QDir(folder).filePath(fileName);
-    const std::string path = PathBytes(pathText);
+    const std::string path = ui::PathBytes(pathText);
     if (SomethingAt(path) &&
         !dialogs_.AskReplace(tr("%1 already exists. Replace it with the new record?")
                                  .arg(QDir::toNativeSeparators(pathText)))) {

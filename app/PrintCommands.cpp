@@ -1,13 +1,13 @@
 #include "app/PrintCommands.h"
 
-#include "app/MainForm.h"
-#include "app/PathText.h"
 #include "platform/Exceptions.h"
 #include "report/OutputFolder.h"
+#include "ui/PathText.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMarginsF>
 #include <QMenuBar>
 #include <QPageLayout>
@@ -53,7 +53,8 @@ bool AskPrinterDialog(QWidget* parent, QPrinter& printer) {
 
 } // namespace
 
-TPrintCommands::TPrintCommands(TForm1& window) : QObject(&window), window_(window) {
+TPrintCommands::TPrintCommands(QMainWindow& window, TPrintSource source)
+    : QObject(&window), window_(window), source_(std::move(source)) {
     dialogs_.AskPdfPath = [this](const QString& offered) {
         return AskPdfPathDialog(&window_, offered);
     };
@@ -77,7 +78,7 @@ void TPrintCommands::PrintReport(QPrinter& printer) const {
         // the paper the dialog chose. The printer's own file output would
         // truncate an earlier file before a page is drawn.
         const QPageLayout chosen = printer.pageLayout();
-        report::WritePdfReport(PathBytes(printer.outputFileName()), window_.ReportPage(),
+        report::WritePdfReport(ui::PathBytes(printer.outputFileName()), source_.ReportPage(),
                                QPageLayout(chosen.pageSize(), chosen.orientation(),
                                            QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         return;
@@ -92,27 +93,27 @@ void TPrintCommands::PrintReport(QPrinter& printer) const {
     // The painter's origin is the printable area's top left corner.
     report::PaintReportPage(painter,
                             QRectF(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size()),
-                            window_.ReportPage());
+                            source_.ReportPage());
     painter.end();
 }
 
 void TPrintCommands::ExportPdf(const QString& path) const {
-    report::WritePdfReport(PathBytes(path), window_.ReportPage());
+    report::WritePdfReport(ui::PathBytes(path), source_.ReportPage());
 }
 
 QString TPrintCommands::PdfPath() const {
     // The results folder is made before a dialog asks, so that the dialog
     // opens in it and offers the bare name; in a missing folder it would show
     // an unusable path.
-    const report::TOutputFolder folder(PathBytes(window_.ResultsFolder()));
-    return PathText(folder.Pdf(PathBytes(window_.OutputBaseName())));
+    const report::TOutputFolder folder(ui::PathBytes(source_.ResultsFolder()));
+    return ui::PathText(folder.Pdf(ui::PathBytes(source_.BaseName())));
 }
 
 void TPrintCommands::Print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setDocName(window_.OutputBaseName());
+    printer.setDocName(source_.BaseName());
     OfferFile(printer, PdfPath());
     if (!dialogs_.AskPrinter(printer)) {
         return;
@@ -126,7 +127,7 @@ void TPrintCommands::WritePdf() {
         return;
     }
     ExportPdf(path);
-    window_.ShowWrittenFile(QFileInfo(path).absoluteFilePath());
+    source_.ShowWrittenFile(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace app

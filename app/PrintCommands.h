@@ -2,8 +2,11 @@
 // the standard print dialog, or as a PDF file in the results folder (which the
 // print dialog's "Print to File" offers too). Both lay the page out with the
 // one report page routine. The window holds them, runs them through its
-// command handler and enables them while a record is shown, as Save.
+// command handler and enables them while a record is shown, as Save; they
+// know of it only what TPrintSource hands them.
 #pragma once
+
+#include "report/ReportPage.h"
 
 #include <QObject>
 #include <QString>
@@ -11,18 +14,26 @@
 #include <functional>
 
 class QAction;
+class QMainWindow;
 class QPrinter;
 
 namespace app {
 
-class TForm1;
+// What the commands take from the window that holds them.
+struct TPrintSource {
+    std::function<report::TReportPage()> ReportPage; // the page of the record shown
+    std::function<QString()> ResultsFolder;          // where PDF… offers its file
+    std::function<QString()> BaseName;               // the record's, for the file and the job
+    std::function<void(const QString& path)> ShowWrittenFile; // names a file written
+};
 
 class TPrintCommands : public QObject {
     Q_OBJECT
 
 public:
-    // Adds Print… and PDF… to `window`'s menu bar, disabled.
-    explicit TPrintCommands(TForm1& window);
+    // Adds Print… and PDF… to `window`'s menu bar, disabled; their dialogs
+    // open over `window`.
+    TPrintCommands(QMainWindow& window, TPrintSource source);
 
     // The dialogs the commands ask. Tests put their own in their place.
     struct TDialogs {
@@ -54,7 +65,8 @@ private:
     // <record base name>.pdf in the results folder, made when missing.
     QString PdfPath() const;
 
-    TForm1& window_;
+    QMainWindow& window_;
+    TPrintSource source_;
     QAction* print_ = nullptr;
     QAction* pdf_ = nullptr;
     TDialogs dialogs_;

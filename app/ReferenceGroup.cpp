@@ -1,7 +1,7 @@
 #include "app/ReferenceGroup.h"
 
-#include "app/Folders.h"
-#include "app/PathText.h"
+#include "ui/Folders.h"
+#include "ui/PathText.h"
 
 #include <QSettings>
 #include <QThread>
@@ -95,7 +95,7 @@ void TReferenceKeeper::Clear() {
     chosen_ = false;
     group_.reset();
     notRead_.clear();
-    QSettings settings = ProgramSettings();
+    QSettings settings = ui::ProgramSettings();
     settings.remove(kNameKey);
     settings.remove(kFolderKey);
     settings.remove(kFilesKey);
@@ -103,16 +103,16 @@ void TReferenceKeeper::Clear() {
 }
 
 void TReferenceKeeper::Restore() {
-    const QSettings settings = ProgramSettings();
+    const QSettings settings = ui::ProgramSettings();
     if (!settings.contains(kNameKey)) {
         return;
     }
     Stop();
     source_.Name = settings.value(kNameKey).toString();
-    source_.Folder = PathBytes(settings.value(kFolderKey).toString());
+    source_.Folder = ui::PathBytes(settings.value(kFolderKey).toString());
     source_.Files.clear();
     for (const QString& file : settings.value(kFilesKey).toStringList()) {
-        source_.Files.push_back(PathBytes(file));
+        source_.Files.push_back(ui::PathBytes(file));
     }
     chosen_ = true;
     group_.reset();
@@ -125,11 +125,11 @@ void TReferenceKeeper::Save() const {
     QStringList files;
     files.reserve(static_cast<qsizetype>(source_.Files.size()));
     for (const std::string& file : source_.Files) {
-        files << PathText(file);
+        files << ui::PathText(file);
     }
-    QSettings settings = ProgramSettings();
+    QSettings settings = ui::ProgramSettings();
     settings.setValue(kNameKey, source_.Name);
-    settings.setValue(kFolderKey, PathText(source_.Folder));
+    settings.setValue(kFolderKey, ui::PathText(source_.Folder));
     settings.setValue(kFilesKey, files);
 }
 
@@ -162,7 +162,7 @@ void TReferenceKeeper::TakeRead(unsigned generation, const std::shared_ptr<TRefe
 void TReferenceKeeper::SetNotRead(const std::vector<study::TReadFailure>& failures) {
     notRead_.clear();
     for (const study::TReadFailure& failure : failures) {
-        notRead_ << PathText(failure.File) + QStringLiteral(": ") +
+        notRead_ << ui::PathText(failure.File) + QStringLiteral(": ") +
                         QString::fromStdString(failure.Message);
     }
 }

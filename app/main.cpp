@@ -8,6 +8,7 @@
 #include "app/MenuBarStyle.h"
 #include "app/Translations.h"
 #include "platform/Messages.h"
+#include "ui/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -98,11 +99,11 @@ int main(int argc, char** argv) {
     openNamed.setSingleShot(true);
     QObject::connect(&openNamed, &QTimer::timeout, &form1, [&form1, &commandLine] {
         if (!commandLine.GroupFolder.empty()) {
-            app::RunHandler(
+            ui::RunHandler(
                 [&form1, &commandLine] { form1.OpenGroupFolder(commandLine.GroupFolder); });
         }
         if (!commandLine.File.empty()) {
-            app::RunHandler([&form1, &commandLine] { form1.OpenRecordPath(commandLine.File); });
+            ui::RunHandler([&form1, &commandLine] { form1.OpenRecordPath(commandLine.File); });
         }
     });
     openNamed.start(0);

@@ -2,10 +2,10 @@
 // exact rank tests at their largest (49 + 49 records, 49 pairs, no ties), and
 // large groups that take the normal approximation, with the CSV writing of
 // the comparison and of the scores table.
-#include "analysis/Csv.h"
 #include "analysis/Groups.h"
 #include "analysis/Tables.h"
 #include "platform/Streams.h"
+#include "tables/Csv.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,8 +67,8 @@ void BM_CompareLarge(benchmark::State& state) {
     for (auto _ : state) {
         const analysis::TGroupComparisons comparisons = analysis::CompareAllScores(a, b);
         platform::TMemoryStream stream;
-        analysis::WriteCsv(analysis::CompareTable(comparisons), stream);
-        analysis::WriteCsv(analysis::GroupsScoresTable({"A", a}, {"B", b}, {}), stream);
+        tables::WriteCsv(analysis::CompareTable(comparisons), stream);
+        tables::WriteCsv(analysis::GroupsScoresTable({"A", a}, {"B", b}, {}), stream);
         benchmark::DoNotOptimize(stream.Memory());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * n));

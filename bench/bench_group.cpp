@@ -3,9 +3,9 @@
 // 10,000 rows, the memory 10,000 records take, and the longest the event loop
 // waits between two ticks while 10,000 records are read.
 #include "app/Application.h"
-#include "app/GroupLoader.h"
-#include "app/GroupModel.h"
-#include "app/GroupWindow.h"
+#include "group/GroupLoader.h"
+#include "group/GroupModel.h"
+#include "group/GroupWindow.h"
 #include "tests/support/RecordFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -42,7 +42,7 @@ const fs::path& GroupFolder(int count) {
     return it->second;
 }
 
-void ReadInto(app::TGroupWindow& window, const fs::path& folder) {
+void ReadInto(group::TGroupWindow& window, const fs::path& folder) {
     window.OpenFolder(folder.string());
     while (window.Loading()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -60,7 +60,7 @@ void PerRecord(benchmark::State& state) {
 // The whole reading as the user waits for it, figures and charts included.
 void BM_ReadFolder(benchmark::State& state) {
     const fs::path& folder = GroupFolder(static_cast<int>(state.range(0)));
-    app::TGroupWindow window([](const std::string&) {});
+    group::TGroupWindow window([](const std::string&) {});
     for (auto _ : state) {
         ReadInto(window, folder);
     }
@@ -74,8 +74,9 @@ void BM_ReadRecordsOnly(benchmark::State& state) {
     const std::atomic<bool> cancel{false};
     for (auto _ : state) {
         std::size_t read = 0;
-        study::ReadRecordFolder(folder.string(), cancel, app::TGroupLoader::kBatchInterval,
-                                [&read](app::TLoadBatch&& batch) { read += batch.Records.size(); });
+        study::ReadRecordFolder(
+            folder.string(), cancel, group::TGroupLoader::kBatchInterval,
+            [&read](group::TLoadBatch&& batch) { read += batch.Records.size(); });
         benchmark::DoNotOptimize(read);
     }
     PerRecord(state);
@@ -84,7 +85,7 @@ BENCHMARK(BM_ReadRecordsOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The figures and charts of 10,000 rows shown, as after each change of them.
 void BM_Figures10000(benchmark::State& state) {
-    app::TGroupWindow window([](const std::string&) {});
+    group::TGroupWindow window([](const std::string&) {});
     ReadInto(window, GroupFolder(10000));
     for (auto _ : state) {
         window.UpdateSummaryNow();
@@ -107,24 +108,24 @@ std::vector<analysis::TRespondent> Records(int count) {
 }
 
 void BM_Sort10000ByScore(benchmark::State& state) {
-    app::TGroupTableModel model;
-    app::TGroupFilterModel filter(&model);
+    group::TGroupTableModel model;
+    group::TGroupFilterModel filter(&model);
     model.Reset("/data/group");
     model.Append(Records(10000));
     bool descending = false;
     for (auto _ : state) {
-        filter.sort(app::gcFirstScore + 9, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        filter.sort(group::gcFirstScore + 9, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
         descending = !descending;
     }
 }
 BENCHMARK(BM_Sort10000ByScore)->Unit(benchmark::kMillisecond);
 
 void BM_Filter10000(benchmark::State& state) {
-    app::TGroupTableModel model;
-    app::TGroupFilterModel filter(&model);
+    group::TGroupTableModel model;
+    group::TGroupFilterModel filter(&model);
     model.Reset("/data/group");
     model.Append(Records(10000));
-    filter.sort(app::gcFirstScore, Qt::AscendingOrder);
+    filter.sort(group::gcFirstScore, Qt::AscendingOrder);
     const QString texts[] = {QStringLiteral("1012"), QStringLiteral("респондент 9")};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -147,7 +148,7 @@ void BM_Read10000MemoryAndLatency(benchmark::State& state) {
     const fs::path& folder = GroupFolder(10000);
     for (auto _ : state) {
         const double before = ResidentMegabytes();
-        app::TGroupWindow window([](const std::string&) {});
+        group::TGroupWindow window([](const std::string&) {});
         QElapsedTimer clock;
         qint64 last = 0;
         qint64 longest = 0;

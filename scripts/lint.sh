@@ -16,9 +16,9 @@ root=$PWD
 builds=("$@")
 ((${#builds[@]})) || builds=(build)
 jobs=${LINT_JOBS:-2}
-folders=(analysis app bench chart fuzz gif platform profile record report study tests tools)
+folders=(analysis app bench chart fuzz gif group platform profile record report study tables tests tools ui)
 # The folders of the program and its tools: their units go through clang-tidy.
-production=(analysis app chart gif platform profile record report study tools)
+production=(analysis app chart gif group platform profile record report study tables tools ui)
 
 for tool in clang-format-14 clang-tidy-14 python3; do
     command -v "$tool" >/dev/null || { echo "lint: $tool is missing (scripts/setup.sh test)" >&2; exit 2; }

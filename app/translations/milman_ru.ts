@@ -74,17 +74,6 @@ The reports of many records at once, without a window: milman-report.
         <source>milman: cannot open the display: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)</source>
         <translation>milman: нет доступа к экрану: графический сеанс не найден (DISPLAY и WAYLAND_DISPLAY не заданы)</translation>
     </message>
-    <message>
-        <source>Unknown exception</source>
-        <translation>Неизвестная ошибка</translation>
-    </message>
-</context>
-<context>
-    <name>app::Folders</name>
-    <message>
-        <source>Cannot create folder %1: %2</source>
-        <translation>Не удаётся создать папку %1: %2</translation>
-    </message>
 </context>
 <context>
     <name>app::TFiguresWindow</name>
@@ -345,7 +334,197 @@ The reports of many records at once, without a window: milman-report.
     </message>
 </context>
 <context>
-    <name>app::TGroupTableModel</name>
+    <name>app::TNewRecordDialog</name>
+    <message>
+        <source>New record</source>
+        <translation>Новая запись</translation>
+    </message>
+    <message>
+        <source>Save anyway</source>
+        <translation>Всё равно сохранить</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>Folder for the new record</source>
+        <translation>Папка для новой записи</translation>
+    </message>
+    <message>
+        <source>Scores</source>
+        <translation>Баллы</translation>
+    </message>
+    <message>
+        <source>&amp;Code:</source>
+        <translation>&amp;Код:</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Код</translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <translation>&amp;Имя:</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>&amp;Tested:</source>
+        <translation>Дата &amp;теста:</translation>
+    </message>
+    <message>
+        <source>Test date and time</source>
+        <translation>Дата и время теста</translation>
+    </message>
+    <message>
+        <source>general life, ideal</source>
+        <translation>общежитейская сфера, идеал</translation>
+    </message>
+    <message>
+        <source>general life, real</source>
+        <translation>общежитейская сфера, реальность</translation>
+    </message>
+    <message>
+        <source>work or study, ideal</source>
+        <translation>рабочая сфера, идеал</translation>
+    </message>
+    <message>
+        <source>work or study, real</source>
+        <translation>рабочая сфера, реальность</translation>
+    </message>
+    <message>
+        <source>Emotional:</source>
+        <translation>Эмоциональные:</translation>
+    </message>
+    <message>
+        <source>Emotional score %1</source>
+        <translation>Эмоциональный балл %1</translation>
+    </message>
+    <message>
+        <source>&amp;Enter the scores twice</source>
+        <translation>&amp;Вводить баллы дважды</translation>
+    </message>
+    <message>
+        <source>The scores are typed a second time, and every score must agree with an earlier entry before the record is saved</source>
+        <translation>Баллы вводятся второй раз, и каждый балл должен совпасть с прежним вводом, прежде чем запись сохранится</translation>
+    </message>
+    <message>
+        <source>Folder of the record</source>
+        <translation>Папка записи</translation>
+    </message>
+    <message>
+        <source>&amp;Folder:</source>
+        <translation>&amp;Папка:</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Выбрать…</translation>
+    </message>
+    <message>
+        <source>Choose the folder</source>
+        <translation>Выбрать папку</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a whole number</source>
+        <translation>%1: «%2» — не целое число</translation>
+    </message>
+    <message>
+        <source>%1: %2 does not fit its field (%3 to %4)</source>
+        <translation>%1: %2 не помещается в поле (от %3 до %4)</translation>
+    </message>
+    <message>
+        <source>Differs from the earlier entry: type it again</source>
+        <translation>Не совпадает с прежним вводом: введите ещё раз</translation>
+    </message>
+    <message>
+        <source>Outside the charts&apos; range %1–%2</source>
+        <translation>Вне диапазона графиков %1–%2</translation>
+    </message>
+    <message>
+        <source>Second entry: type the scores again to check them.</source>
+        <translation>Второй ввод: введите баллы ещё раз для проверки.</translation>
+    </message>
+    <message>
+        <source>Differs from the earlier entry: %1</source>
+        <translation>Не совпадает с прежним вводом: %1</translation>
+    </message>
+    <message>
+        <source>Outside the charts&apos; range %1–%2 (saved after a question): %3</source>
+        <translation>Вне диапазона графиков %1–%2 (сохраняется после вопроса): %3</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Далее</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Scores outside the charts&apos; range %1–%2: %3. The charts cannot show them as they are. Save the record anyway?</source>
+        <translation>Баллы вне диапазона графиков %1–%2: %3. Графики не могут показать их как есть. Всё равно сохранить запись?</translation>
+    </message>
+    <message>
+        <source>Choose the folder the record goes into.</source>
+        <translation>Выберите папку для записи.</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it with the new record?</source>
+        <translation>Файл %1 уже существует. Заменить его новой записью?</translation>
+    </message>
+    <message>
+        <source>Scores not typed yet: %1.</source>
+        <translation>Не введено баллов: %1.</translation>
+    </message>
+    <message>
+        <source>Scores refused: %1. Correct them first.</source>
+        <translation>Отклонено баллов: %1. Сначала исправьте их.</translation>
+    </message>
+    <message>
+        <source>Scores that differ from the earlier entry: %1. Type them again: a value stands once two entries agree.</source>
+        <translation>Баллов, не совпавших с прежним вводом: %1. Введите их ещё раз: значение принимается, когда два ввода совпадут.</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Не сохранять</translation>
+    </message>
+    <message>
+        <source>The scores typed are not saved. Discard them?</source>
+        <translation>Введённые баллы не сохранены. Закрыть форму без сохранения?</translation>
+    </message>
+</context>
+<context>
+    <name>app::TPrintCommands</name>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Печать…</translation>
+    </message>
+    <message>
+        <source>PDF…</source>
+        <translation>PDF…</translation>
+    </message>
+    <message>
+        <source>the printer cannot start</source>
+        <translation>принтер не удаётся запустить</translation>
+    </message>
+</context>
+<context>
+    <name>group::TGroupTableModel</name>
     <message>
         <source>Code</source>
         <translation>Код</translation>
@@ -364,7 +543,7 @@ The reports of many records at once, without a window: milman-report.
     </message>
 </context>
 <context>
-    <name>app::TGroupWindow</name>
+    <name>group::TGroupWindow</name>
     <message>
         <source>Set groups A and B first: each needs at least one record</source>
         <translation>Сначала задайте группы A и B: в каждой должна быть хотя бы одна запись</translation>
@@ -599,7 +778,7 @@ The reports of many records at once, without a window: milman-report.
     </message>
 </context>
 <context>
-    <name>app::THistoryWindow</name>
+    <name>group::THistoryWindow</name>
     <message>
         <source>History — %1</source>
         <translation>История — %1</translation>
@@ -718,197 +897,7 @@ The reports of many records at once, without a window: milman-report.
     </message>
 </context>
 <context>
-    <name>app::TNewRecordDialog</name>
-    <message>
-        <source>New record</source>
-        <translation>Новая запись</translation>
-    </message>
-    <message>
-        <source>Save anyway</source>
-        <translation>Всё равно сохранить</translation>
-    </message>
-    <message>
-        <source>Replace</source>
-        <translation>Заменить</translation>
-    </message>
-    <message>
-        <source>Folder for the new record</source>
-        <translation>Папка для новой записи</translation>
-    </message>
-    <message>
-        <source>Scores</source>
-        <translation>Баллы</translation>
-    </message>
-    <message>
-        <source>&amp;Code:</source>
-        <translation>&amp;Код:</translation>
-    </message>
-    <message>
-        <source>Code</source>
-        <translation>Код</translation>
-    </message>
-    <message>
-        <source>&amp;Name:</source>
-        <translation>&amp;Имя:</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Имя</translation>
-    </message>
-    <message>
-        <source>&amp;Tested:</source>
-        <translation>Дата &amp;теста:</translation>
-    </message>
-    <message>
-        <source>Test date and time</source>
-        <translation>Дата и время теста</translation>
-    </message>
-    <message>
-        <source>general life, ideal</source>
-        <translation>общежитейская сфера, идеал</translation>
-    </message>
-    <message>
-        <source>general life, real</source>
-        <translation>общежитейская сфера, реальность</translation>
-    </message>
-    <message>
-        <source>work or study, ideal</source>
-        <translation>рабочая сфера, идеал</translation>
-    </message>
-    <message>
-        <source>work or study, real</source>
-        <translation>рабочая сфера, реальность</translation>
-    </message>
-    <message>
-        <source>Emotional:</source>
-        <translation>Эмоциональные:</translation>
-    </message>
-    <message>
-        <source>Emotional score %1</source>
-        <translation>Эмоциональный балл %1</translation>
-    </message>
-    <message>
-        <source>&amp;Enter the scores twice</source>
-        <translation>&amp;Вводить баллы дважды</translation>
-    </message>
-    <message>
-        <source>The scores are typed a second time, and every score must agree with an earlier entry before the record is saved</source>
-        <translation>Баллы вводятся второй раз, и каждый балл должен совпасть с прежним вводом, прежде чем запись сохранится</translation>
-    </message>
-    <message>
-        <source>Folder of the record</source>
-        <translation>Папка записи</translation>
-    </message>
-    <message>
-        <source>&amp;Folder:</source>
-        <translation>&amp;Папка:</translation>
-    </message>
-    <message>
-        <source>Choose…</source>
-        <translation>Выбрать…</translation>
-    </message>
-    <message>
-        <source>Choose the folder</source>
-        <translation>Выбрать папку</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
-    </message>
-    <message>
-        <source>%1: &quot;%2&quot; is not a whole number</source>
-        <translation>%1: «%2» — не целое число</translation>
-    </message>
-    <message>
-        <source>%1: %2 does not fit its field (%3 to %4)</source>
-        <translation>%1: %2 не помещается в поле (от %3 до %4)</translation>
-    </message>
-    <message>
-        <source>Differs from the earlier entry: type it again</source>
-        <translation>Не совпадает с прежним вводом: введите ещё раз</translation>
-    </message>
-    <message>
-        <source>Outside the charts&apos; range %1–%2</source>
-        <translation>Вне диапазона графиков %1–%2</translation>
-    </message>
-    <message>
-        <source>Second entry: type the scores again to check them.</source>
-        <translation>Второй ввод: введите баллы ещё раз для проверки.</translation>
-    </message>
-    <message>
-        <source>Differs from the earlier entry: %1</source>
-        <translation>Не совпадает с прежним вводом: %1</translation>
-    </message>
-    <message>
-        <source>Outside the charts&apos; range %1–%2 (saved after a question): %3</source>
-        <translation>Вне диапазона графиков %1–%2 (сохраняется после вопроса): %3</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>Далее</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Сохранить</translation>
-    </message>
-    <message>
-        <source>Scores outside the charts&apos; range %1–%2: %3. The charts cannot show them as they are. Save the record anyway?</source>
-        <translation>Баллы вне диапазона графиков %1–%2: %3. Графики не могут показать их как есть. Всё равно сохранить запись?</translation>
-    </message>
-    <message>
-        <source>Choose the folder the record goes into.</source>
-        <translation>Выберите папку для записи.</translation>
-    </message>
-    <message>
-        <source>%1 already exists. Replace it with the new record?</source>
-        <translation>Файл %1 уже существует. Заменить его новой записью?</translation>
-    </message>
-    <message>
-        <source>Scores not typed yet: %1.</source>
-        <translation>Не введено баллов: %1.</translation>
-    </message>
-    <message>
-        <source>Scores refused: %1. Correct them first.</source>
-        <translation>Отклонено баллов: %1. Сначала исправьте их.</translation>
-    </message>
-    <message>
-        <source>Scores that differ from the earlier entry: %1. Type them again: a value stands once two entries agree.</source>
-        <translation>Баллов, не совпавших с прежним вводом: %1. Введите их ещё раз: значение принимается, когда два ввода совпадут.</translation>
-    </message>
-    <message>
-        <source>Discard</source>
-        <translation>Не сохранять</translation>
-    </message>
-    <message>
-        <source>The scores typed are not saved. Discard them?</source>
-        <translation>Введённые баллы не сохранены. Закрыть форму без сохранения?</translation>
-    </message>
-</context>
-<context>
-    <name>app::TPrintCommands</name>
-    <message>
-        <source>PDF</source>
-        <translation>PDF</translation>
-    </message>
-    <message>
-        <source>PDF files (*.pdf)</source>
-        <translation>Файлы PDF (*.pdf)</translation>
-    </message>
-    <message>
-        <source>Print…</source>
-        <translation>Печать…</translation>
-    </message>
-    <message>
-        <source>PDF…</source>
-        <translation>PDF…</translation>
-    </message>
-    <message>
-        <source>the printer cannot start</source>
-        <translation>принтер не удаётся запустить</translation>
-    </message>
-</context>
-<context>
-    <name>app::TReliabilityDialog</name>
+    <name>group::TReliabilityDialog</name>
     <message>
         <source>Reliability of the scores</source>
         <translation>Надёжность показателей</translation>
@@ -951,7 +940,21 @@ The reports of many records at once, without a window: milman-report.
     </message>
 </context>
 <context>
-    <name>app::TStatusLine</name>
+    <name>ui::ErrorBox</name>
+    <message>
+        <source>Unknown exception</source>
+        <translation>Неизвестная ошибка</translation>
+    </message>
+</context>
+<context>
+    <name>ui::Folders</name>
+    <message>
+        <source>Cannot create folder %1: %2</source>
+        <translation>Не удаётся создать папку %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ui::TStatusLine</name>
     <message>
         <source>Open folder</source>
         <translation>Открыть папку</translation>

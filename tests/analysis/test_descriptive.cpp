@@ -1,10 +1,11 @@
 // The tables' text: RFC 4180 fields, and the summary statistics against a
 // plain computation over the same scores.
-#include "analysis/Csv.h"
+#include "analysis/Compare.h"
 #include "analysis/Descriptive.h"
 #include "analysis/ScoreNames.h"
 #include "analysis/Tables.h"
 #include "platform/Streams.h"
+#include "tables/Csv.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +30,7 @@ TEST(Csv, FieldsAreQuotedOnlyWhereRfc4180Needs) {
         {"cr\r", "\"cr\r\""},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(analysis::CsvField(text), expected) << text;
+        EXPECT_EQ(tables::CsvField(text), expected) << text;
     }
 }
 
@@ -52,7 +53,7 @@ TEST(Csv, ScoreColumnNamesAreAsciiIdentifiers) {
 
 std::string SummaryCsv(const analysis::TScoreStatistics& statistics) {
     platform::TMemoryStream stream;
-    analysis::WriteCsv(analysis::SummaryTable(statistics), stream);
+    tables::WriteCsv(analysis::SummaryTable(statistics), stream);
     return {reinterpret_cast<const char*>(stream.Memory()), stream.ByteSize()};
 }
 
@@ -76,6 +77,8 @@ TPlain PlainStatistics(std::vector<int> values) {
             values.back()};
 }
 
+// Also: a comparison of the same records states the same mean and sd to the
+// last digit, whatever order the records came in.
 TEST(Summary, EqualsAPlainComputation) {
     std::mt19937 random(20260612);
     for (std::size_t groupSize : {1u, 2u, 3u, 10u, 101u}) {
@@ -97,6 +100,10 @@ TEST(Summary, EqualsAPlainComputation) {
             EXPECT_DOUBLE_EQ(*statistics.Median(i), plain.Median);
             EXPECT_EQ(*statistics.Min(i), plain.Min);
             EXPECT_EQ(*statistics.Max(i), plain.Max);
+            const std::vector<double> values(columns[i].begin(), columns[i].end());
+            const analysis::TGroupComparison compared = analysis::CompareGroups(values, values);
+            EXPECT_EQ(compared.MeanA, statistics.Mean(i));
+            EXPECT_EQ(compared.SdA, statistics.Sd(i));
             if (groupSize > 1) {
                 EXPECT_NEAR(*statistics.Sd(i), plain.Sd, 1e-12);
             } else {
@@ -107,7 +114,8 @@ TEST(Summary, EqualsAPlainComputation) {
 }
 
 TEST(Summary, TextOfAKnownGroup) {
-    // Three records: every score 1, 2 and 4 in turn; then the emotional ones 5, 5, 5.
+    // Three records: every score 1, 2 and 4 in turn; then the emotional ones
+    // 5, 5, 5. The sd is R's sd(c(1, 2, 4)) to the last digit.
     analysis::TScoreStatistics statistics;
     for (int v : {1, 2, 4}) {
         record::TMotivationalProfile p{};
@@ -116,9 +124,9 @@ TEST(Summary, TextOfAKnownGroup) {
         statistics.Add(p);
     }
     const std::string text = SummaryCsv(statistics);
-    ASSERT_EQ(text.substr(0, 3), analysis::kUtf8Bom);
+    ASSERT_EQ(text.substr(0, 3), tables::kUtf8Bom);
     EXPECT_NE(text.find("\xEF\xBB\xBFscore,n,mean,sd,min,median,max\r\n"
-                        "gl_ideal_P,3,2.3333333333333335,1.5275252316519465,1,2,4\r\n"),
+                        "gl_ideal_P,3,2.3333333333333335,1.5275252316519468,1,2,4\r\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\r\nEa,3,5,0,5,5,5\r\n"), std::string::npos) << text;

@@ -122,9 +122,9 @@ TEST(History, ReliabilityThatCannotJudgeAChange) {
     }
 }
 
-std::vector<std::string> ColumnNames(const analysis::TTable& table) {
+std::vector<std::string> ColumnNames(const tables::TTable& table) {
     std::vector<std::string> names;
-    for (const analysis::TColumn& column : table.Columns) {
+    for (const tables::TColumn& column : table.Columns) {
         names.push_back(column.Name);
     }
     return names;
@@ -140,8 +140,8 @@ TEST(History, TablesLeaveNamesAndFilesOutWithCodesOnly) {
     const std::string lastScore = analysis::ScoreColumnNames()[31];
     for (const bool codesOnly : {false, true}) {
         const analysis::TTableOptions options{codesOnly};
-        const analysis::TTable history = analysis::HistoryTable(records, histories, options);
-        const analysis::TTable change =
+        const tables::TTable history = analysis::HistoryTable(records, histories, options);
+        const tables::TTable change =
             analysis::HistoryChangeTable(records, histories, reliabilities, "rci.csv", options);
         const std::vector<std::string> historyNames = ColumnNames(history);
         const std::vector<std::string> changeNames = ColumnNames(change);
@@ -158,7 +158,7 @@ TEST(History, TablesLeaveNamesAndFilesOutWithCodesOnly) {
         EXPECT_NE(change.Columns.back().Label.find("rci.csv"), std::string::npos);
 
         ASSERT_EQ(history.RowCount, 2U);
-        std::vector<analysis::TCell> cells(history.Columns.size());
+        std::vector<tables::TCell> cells(history.Columns.size());
         history.Row(0, cells);
         EXPECT_EQ(std::get<double>(cells[1]), 1.0);
         EXPECT_EQ(std::get<double>(cells.back()), 1.0); // a/1's score
@@ -169,7 +169,7 @@ TEST(History, TablesLeaveNamesAndFilesOutWithCodesOnly) {
         EXPECT_EQ(std::get<double>(cells[cells.size() - 2]), 2.0);  // 3 - 1
         EXPECT_NEAR(std::get<double>(cells.back()), 2.0 / (std::sqrt(2.0) * 2.0 * std::sqrt(0.5)),
                     1e-12);
-        const bool named = std::any_of(cells.begin(), cells.end(), [](const analysis::TCell& c) {
+        const bool named = std::any_of(cells.begin(), cells.end(), [](const tables::TCell& c) {
             const auto* text = std::get_if<std::string>(&c);
             return text != nullptr && text->starts_with("Name of a/");
         });

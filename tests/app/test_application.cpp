@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "ui/ErrorBox.h"
 
 #include "platform/Exceptions.h"
 
@@ -31,7 +32,7 @@ TEST(ComposeErrorMessage, AppendsAFullStopAfterCharactersThatSortAfterIt) {
         {" ", " "},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app::ComposeErrorMessage(c.message), c.shown) << c.message;
+        EXPECT_EQ(ui::ComposeErrorMessage(c.message), c.shown) << c.message;
     }
 }
 
@@ -130,7 +131,7 @@ TEST(TopLevelHandler, ShowsNothingForAnAbort) {
 
 TEST(RunHandler, RoutesAFailureToTheSameMessageBox) {
     const auto shown = BoxShownBy(
-        [] { app::RunHandler([] { throw platform::EStreamError("Stream read error"); }); });
+        [] { ui::RunHandler([] { throw platform::EStreamError("Stream read error"); }); });
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->title, "Vilcor");
     EXPECT_EQ(shown->text, "Stream read error.");
@@ -141,7 +142,7 @@ TEST(ElideLongWords, ShortensLongPathsInTheirMiddleKeepingTheFileName) {
     const QString message =
         QStringLiteral("Cannot create file ") + folder +
         QStringLiteral("/Results/11111.Milman.Ож.gif: No space left on device.");
-    const QString shown = app::ElideLongWords(message, 80);
+    const QString shown = ui::ElideLongWords(message, 80);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot create file /home/user/dd")));
     EXPECT_TRUE(
         shown.endsWith(QStringLiteral("/Results/11111.Milman.Ож.gif: No space left on device.")));
@@ -150,7 +151,7 @@ TEST(ElideLongWords, ShortensLongPathsInTheirMiddleKeepingTheFileName) {
         EXPECT_LE(word.size(), 80);
     }
     // Short words stay as they are.
-    EXPECT_EQ(app::ElideLongWords(QStringLiteral("Cannot open file /a b/c.Result: x"), 80),
+    EXPECT_EQ(ui::ElideLongWords(QStringLiteral("Cannot open file /a b/c.Result: x"), 80),
               QStringLiteral("Cannot open file /a b/c.Result: x"));
 }
 
@@ -168,7 +169,7 @@ TEST(TopLevelHandler, ElidesALongPathAndKeepsTheWholeMessageInTheDetails) {
         }
     });
     watcher.start();
-    app::RunHandler([&] { throw platform::EFCreateError(path, "Is a directory"); });
+    ui::RunHandler([&] { throw platform::EFCreateError(path, "Is a directory"); });
     ASSERT_TRUE(details);
     EXPECT_EQ(details->toStdString(), "Cannot create file " + path + ": Is a directory.");
 }

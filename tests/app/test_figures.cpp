@@ -3,9 +3,9 @@
 // group of records without its own file, the page and Save with a group, and
 // the group kept across starts, from a folder or from a group window's rows.
 #include "app/FiguresWindow.h"
-#include "app/GroupWindow.h"
 #include "app/MainForm.h"
 #include "app/ReferenceGroup.h"
+#include "group/GroupWindow.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolSupport.h"
 
@@ -203,7 +203,7 @@ TEST_F(Figures, TheReferenceGroupIsKeptAcrossStarts) {
 
     // A group window's rows shown, through the command of that window.
     form_->OpenGroupFolder((folder / "Отдел").string());
-    auto* group = form_->findChild<app::TGroupWindow*>();
+    auto* group = form_->findChild<group::TGroupWindow*>();
     ASSERT_NE(group, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([group] { return !group->Loading(); }, 30000));
     group->findChild<QLineEdit*>("GroupFilterText")->setText(QStringLiteral("more/"));

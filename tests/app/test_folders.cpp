@@ -1,8 +1,8 @@
 // Where the program finds and puts its files when installed, and the window's
 // desktop conventions: Page Down / Page Up and the status line after Save.
-#include "app/Folders.h"
 #include "app/MainForm.h"
 #include "record/Record.h"
+#include "ui/Folders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,20 +54,20 @@ private:
 TEST(SaveFolder, PortableResultsWhenWritableElseDocumentsCreated) {
     TempFolder t;
     t.Mkdir("program/Results");
-    EXPECT_EQ(app::SaveFolder(t.Q("program"), t.Q("docs")), t.Q("program/Results/"));
+    EXPECT_EQ(ui::SaveFolder(t.Q("program"), t.Q("docs")), t.Q("program/Results/"));
     EXPECT_FALSE(fs::exists(t.Q("docs").toStdString()));
 
     // No Results/ beside the program, as when installed: the documents folder's
     // Milman/Results/, made with every missing parent.
     t.Mkdir("installed/bin");
-    EXPECT_EQ(app::SaveFolder(t.Q("installed/bin/"), t.Q("docs")), t.Q("docs/Milman/Results/"));
+    EXPECT_EQ(ui::SaveFolder(t.Q("installed/bin/"), t.Q("docs")), t.Q("docs/Milman/Results/"));
     EXPECT_TRUE(fs::is_directory(t.Q("docs/Milman/Results").toStdString()));
     // Made once, found the next time.
-    EXPECT_EQ(app::SaveFolder(t.Q("installed/bin/"), t.Q("docs/")), t.Q("docs/Milman/Results/"));
+    EXPECT_EQ(ui::SaveFolder(t.Q("installed/bin/"), t.Q("docs/")), t.Q("docs/Milman/Results/"));
 
     // A file named Results beside the program is no folder to write into.
     t.Write("odd/Results", "x");
-    EXPECT_EQ(app::SaveFolder(t.Q("odd"), t.Q("docs")), t.Q("docs/Milman/Results/"));
+    EXPECT_EQ(ui::SaveFolder(t.Q("odd"), t.Q("docs")), t.Q("docs/Milman/Results/"));
 }
 
 TEST(SaveFolder, ReadOnlyResultsFolderFallsBackToDocuments) {
@@ -79,7 +79,7 @@ TEST(SaveFolder, ReadOnlyResultsFolderFallsBackToDocuments) {
     t.Mkdir("program/Results");
     fs::permissions(t.Q("program/Results").toStdString(),
                     fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(app::SaveFolder(t.Q("program"), t.Q("docs")), t.Q("docs/Milman/Results/"));
+    EXPECT_EQ(ui::SaveFolder(t.Q("program"), t.Q("docs")), t.Q("docs/Milman/Results/"));
     fs::permissions(t.Q("program/Results").toStdString(), fs::perms::owner_all);
 }
 
@@ -88,7 +88,7 @@ TEST(SaveFolder, FailsNamingTheFolderWhenItCannotBeMade) {
     // A file where the Milman folder should be: no user, root included, gets past it.
     t.Write("docs/Milman", "not a folder");
     try {
-        app::SaveFolder(t.Q("program"), t.Q("docs"));
+        ui::SaveFolder(t.Q("program"), t.Q("docs"));
         FAIL() << "no exception";
     } catch (const std::exception& e) {
         const std::string message = e.what();
@@ -118,7 +118,7 @@ TEST(OpenStartFolder, DataBesideTheProgramThenLastFileThenDocuments) {
         {t.Q("installed/bin/"), t.Q("gone/a.Result"), t.Q("docs")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::OpenStartFolder(c.program, c.lastFile, t.Q("docs")), c.expected)
+        EXPECT_EQ(ui::OpenStartFolder(c.program, c.lastFile, t.Q("docs")), c.expected)
             << c.program.toStdString() << " / " << c.lastFile.toStdString();
     }
 }
@@ -148,7 +148,7 @@ TEST(DialogStartFolder, TheFolderWhenItCanBeNamedElseDocumentsElseHome) {
         {root + "/\xff\xfe", t.Q("no-docs"), QDir::homePath()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::DialogStartFolder(c.folder, c.documents), c.expected)
+        EXPECT_EQ(ui::DialogStartFolder(c.folder, c.documents), c.expected)
             << c.folder << " / " << c.documents.toStdString();
     }
 }
@@ -200,13 +200,13 @@ TEST(OpenStartFolder, DocumentsOfTheUsersHomeWhenHomeIsUnsetOrRelative) {
     TEnvironment environment;
     for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home", "~"}) {
         environment.Set("HOME", home);
-        EXPECT_EQ(app::OpenStartFolder(t.Q("installed/bin/"), {}), documents)
+        EXPECT_EQ(ui::OpenStartFolder(t.Q("installed/bin/"), {}), documents)
             << "HOME=" << (home == nullptr ? "(unset)" : home);
     }
     // An absolute HOME is the home folder, as before.
     environment.Set("HOME", t.Q("home").toUtf8().constData());
     environment.Set("XDG_CONFIG_HOME", t.Q("home/.config").toUtf8().constData());
-    EXPECT_EQ(app::OpenStartFolder(t.Q("installed/bin/"), {}), t.Q("home/Documents"));
+    EXPECT_EQ(ui::OpenStartFolder(t.Q("installed/bin/"), {}), t.Q("home/Documents"));
 }
 
 TEST(NeighbourRecordFile, NameOrderOverRecordFilesOnly) {
@@ -216,8 +216,8 @@ TEST(NeighbourRecordFile, NameOrderOverRecordFilesOnly) {
         t.Write(std::string("f/") + name, "");
     }
     t.Mkdir("f/e.Result"); // a folder, not a record
-    EXPECT_EQ(app::RecordFilesOf(t.Q("f")), (QStringList{"10.Result", "9.Result", "B.Result",
-                                                         "a.Result", "b.Result", "c.Result"}));
+    EXPECT_EQ(ui::RecordFilesOf(t.Q("f")), (QStringList{"10.Result", "9.Result", "B.Result",
+                                                        "a.Result", "b.Result", "c.Result"}));
 
     const QString f = t.Q("f/");
     struct Case {
@@ -237,7 +237,7 @@ TEST(NeighbourRecordFile, NameOrderOverRecordFilesOnly) {
         {"ab.Result", -1, f + "a.Result"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::NeighbourRecordFile(f + c.from, c.step), c.expected)
+        EXPECT_EQ(ui::NeighbourRecordFile(f + c.from, c.step), c.expected)
             << c.from << " " << c.step;
     }
 }

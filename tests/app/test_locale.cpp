@@ -6,9 +6,9 @@
 // follow the language through Qt's translations.
 #include "app/About.h"
 #include "app/CommandLine.h"
-#include "app/GroupWindow.h"
 #include "app/MainForm.h"
 #include "app/Translations.h"
+#include "group/GroupWindow.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
 #include "tests/support/TestSupport.h"
@@ -111,7 +111,7 @@ const QString kCaption = QStringLiteral("KELTA - Анкета Мильмана")
 // a letter of the language's own keyboard (Cyrillic in Russian), so that it
 // can be typed there.
 void ExpectMenuMnemonics(bool cyrillic) {
-    const app::TGroupWindow window(nullptr);
+    const group::TGroupWindow window(nullptr);
     std::vector<QList<QAction*>> levels{window.menuBar()->actions()};
     for (const QAction* title : levels.front()) {
         ASSERT_NE(title->menu(), nullptr) << title->text().toStdString();

@@ -568,7 +568,7 @@ TEST_F(SaveCommandTest, ZoomChangesTheScreenAndNeverTheReport) {
     EXPECT_EQ(shown.size(), chartSize * 1.5);
     EXPECT_EQ(saved(), plain) << "Save's files changed with the zoom";
 
-    EXPECT_EQ(app::ProgramSettings().value("View/Zoom").toDouble(), 1.5);
+    EXPECT_EQ(ui::ProgramSettings().value("View/Zoom").toDouble(), 1.5);
     form_.mmZoomOut->trigger();
     EXPECT_EQ(form_.Zoom(), 1.25);
     for (int i = 0; i < 20; ++i) {

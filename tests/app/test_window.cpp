@@ -1,9 +1,9 @@
 // The main window as a desktop window: the panels reachable at every window
 // size, the status line beside the menu, the keys of the text panel, the title
 // and the first hint.
-#include "app/DesktopConventions.h"
 #include "app/MainForm.h"
 #include "app/Resources.h"
+#include "ui/DesktopConventions.h"
 
 #include "record/Record.h"
 #include "tests/support/TestSupport.h"
@@ -48,7 +48,7 @@ TEST(FitIntoScreen, KeepsTheBoundsWhereTheyFitElseMovesAndShrinksThem) {
         {{1920, 0, 1280, 1024}, {1920, 110, 1010, 780}}, // a second screen to the right
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app::FitIntoScreen(design, c.available), c.expected)
+        EXPECT_EQ(ui::FitIntoScreen(design, c.available), c.expected)
             << c.available.x() << "," << c.available.y() << " " << c.available.width() << "x"
             << c.available.height();
     }
@@ -280,7 +280,7 @@ TEST(ReadableLinkColor, StandsAtLeastFourAndAHalfToOneOnLightAndDark) {
         QPalette palette;
         palette.setColor(QPalette::Window, c.Window);
         palette.setColor(QPalette::Link, c.Link);
-        const QColor link = app::ReadableLinkColor(palette);
+        const QColor link = ui::ReadableLinkColor(palette);
         EXPECT_GE(contrast(link, c.Window), 4.5) << c.Window.name().toStdString();
         EXPECT_EQ(link == c.Link, c.Kept) << c.Window.name().toStdString();
     }

@@ -1,7 +1,7 @@
 #include "tests/tools/ToolSupport.h"
 
-#include "analysis/Csv.h"
 #include "platform/TextEncoding.h"
+#include "tables/Csv.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -143,7 +143,7 @@ std::vector<std::string> TerminalLines(const std::string& shown) {
 }
 
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-    EXPECT_EQ(text.substr(0, 3), analysis::kUtf8Bom);
+    EXPECT_EQ(text.substr(0, 3), tables::kUtf8Bom);
     std::vector<std::vector<std::string>> rows(1);
     std::string field;
     bool quoted = false;

@@ -7,7 +7,7 @@
 
 namespace {
 
-batch::TArguments Parse(std::vector<std::string> words) {
+milman_report::TArguments Parse(std::vector<std::string> words) {
     words.insert(words.begin(), "milman-report");
     std::vector<char*> argv;
     argv.reserve(words.size());
@@ -15,16 +15,16 @@ batch::TArguments Parse(std::vector<std::string> words) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    return batch::ParseArguments(static_cast<int>(words.size()), argv.data());
+    return milman_report::ParseArguments(static_cast<int>(words.size()), argv.data());
 }
 
 TEST(Arguments, OptionsInAnyOrderAndBothSpellings) {
-    const batch::TArguments defaults = Parse({"a.Result"});
+    const milman_report::TArguments defaults = Parse({"a.Result"});
     EXPECT_EQ(defaults.OutputFolder, "Results");
     EXPECT_EQ(defaults.Jobs, 0);
     EXPECT_FALSE(defaults.Quiet);
     EXPECT_EQ(defaults.Inputs, std::vector<std::string>{"a.Result"});
-    EXPECT_EQ(defaults.Mode, batch::TMode::Reports);
+    EXPECT_EQ(defaults.Mode, milman_report::TMode::Reports);
     EXPECT_FALSE(defaults.Pdf);
     EXPECT_TRUE(defaults.Labels.empty());
     EXPECT_TRUE(defaults.Formats.Csv);
@@ -39,7 +39,7 @@ TEST(Arguments, OptionsInAnyOrderAndBothSpellings) {
              {"a", "-oout", "-j3", "-q", "b"},
              {"--output=out", "a", "--jobs", "3", "b", "--quiet"},
              {"-q", "--output", "out", "--jobs=3", "--", "a", "b"}}) {
-        const batch::TArguments parsed = Parse(words);
+        const milman_report::TArguments parsed = Parse(words);
         EXPECT_EQ(parsed.OutputFolder, "out");
         EXPECT_EQ(parsed.Jobs, 3);
         EXPECT_TRUE(parsed.Quiet);
@@ -53,34 +53,34 @@ TEST(Arguments, OptionsInAnyOrderAndBothSpellings) {
 TEST(Arguments, StudyOptions) {
     struct TCase {
         std::vector<std::string> Words;
-        batch::TMode Mode;
+        milman_report::TMode Mode;
         std::vector<std::string> Labels;
         bool Csv, Xlsx, Sav;
     };
     const TCase cases[] = {
         {{"--compare", "--pdf", "--labels=Учителя,Менеджеры", "--format=xlsx,sav", "--codes-only",
           "A", "B"},
-         batch::TMode::Compare,
+         milman_report::TMode::Compare,
          {"Учителя", "Менеджеры"},
          false,
          true,
          true},
         {{"A", "--codes-only", "--retest", "--labels", "май,июнь", "B", "--format", "sav,csv",
           "--pdf"},
-         batch::TMode::Retest,
+         milman_report::TMode::Retest,
          {"май", "июнь"},
          true,
          false,
          true},
         {{"--format=xlsx", "--compare", "--compare", "--pdf", "--codes-only", "A", "B"},
-         batch::TMode::Compare,
+         milman_report::TMode::Compare,
          {},
          false,
          true,
          false},
     };
     for (const TCase& c : cases) {
-        const batch::TArguments parsed = Parse(c.Words);
+        const milman_report::TArguments parsed = Parse(c.Words);
         const std::string words = ::testing::PrintToString(c.Words);
         EXPECT_EQ(parsed.Mode, c.Mode) << words;
         EXPECT_TRUE(parsed.Pdf) << words;
@@ -92,8 +92,8 @@ TEST(Arguments, StudyOptions) {
         EXPECT_EQ(parsed.Inputs, (std::vector<std::string>{"A", "B"})) << words;
     }
     // In a plain run too, the tables' formats and the names left out.
-    const batch::TArguments plain = Parse({"--format=sav", "--codes-only", "a", "b", "c"});
-    EXPECT_EQ(plain.Mode, batch::TMode::Reports);
+    const milman_report::TArguments plain = Parse({"--format=sav", "--codes-only", "a", "b", "c"});
+    EXPECT_EQ(plain.Mode, milman_report::TMode::Reports);
     EXPECT_FALSE(plain.Formats.Csv);
     EXPECT_TRUE(plain.Formats.Sav);
     EXPECT_TRUE(plain.CodesOnly);
@@ -103,8 +103,8 @@ TEST(Arguments, RecordsFromTakesATableAndTheFolderOfTheRecords) {
     for (const auto& words : std::vector<std::vector<std::string>>{
              {"--records-from=paper.csv", "-o", "Data"},
              {"-q", "--output=Data", "--records-from", "paper.csv", "-j", "2"}}) {
-        const batch::TArguments parsed = Parse(words);
-        EXPECT_EQ(parsed.Mode, batch::TMode::RecordsFrom);
+        const milman_report::TArguments parsed = Parse(words);
+        EXPECT_EQ(parsed.Mode, milman_report::TMode::RecordsFrom);
         EXPECT_EQ(parsed.RecordsFrom, "paper.csv");
         EXPECT_EQ(parsed.OutputFolder, "Data");
         EXPECT_TRUE(parsed.Inputs.empty());
@@ -180,7 +180,7 @@ TEST(Arguments, UsageErrors) {
         try {
             Parse(words);
             ADD_FAILURE() << "accepted: " << ::testing::PrintToString(words);
-        } catch (const batch::EUsageError& e) {
+        } catch (const milman_report::EUsageError& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
                 << e.what() << " for " << ::testing::PrintToString(words);
         }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using batch::TTimeLeft;
+using milman_report::TTimeLeft;
 
 TEST(Console, RecordFailuresAreWordedByWhatWentWrong) {
     const std::string path = "in/x.Result";
@@ -33,14 +33,15 @@ TEST(Console, RecordFailuresAreWordedByWhatWentWrong) {
         {&other, "in/x.Result: Stream write error"},
     };
     for (const auto& [error, expected] : cases) {
-        EXPECT_EQ(batch::RecordFailure(path, *error), expected);
+        EXPECT_EQ(milman_report::RecordFailure(path, *error), expected);
     }
 }
 
 TEST(Console, SummaryCountsInWords) {
-    EXPECT_EQ(batch::SummaryText(3, "written", 2, 0),
+    EXPECT_EQ(milman_report::SummaryText(3, "written", 2, 0),
               "3 records written, 2 left out, 0 files skipped");
-    EXPECT_EQ(batch::SummaryText(1, "read", 0, 1), "1 record read, 0 left out, 1 file skipped");
+    EXPECT_EQ(milman_report::SummaryText(1, "read", 0, 1),
+              "1 record read, 0 left out, 1 file skipped");
 }
 
 // A run whose first batch of records took long (start-up), then a steady
@@ -103,7 +104,7 @@ protected:
 // The first progress line shows no estimate: one record done says nothing of
 // the pace of the rest.
 TEST_F(ConsoleOutput, EveryLineStartsWithTheProgramName) {
-    batch::TConsole console(stream_, true, true, 100);
+    milman_report::TConsole console(stream_, true, true, 100);
     console.Progress(1);
     console.Message("in/x.Result: not a results record: why");
     console.Finish(100);
@@ -117,7 +118,7 @@ TEST_F(ConsoleOutput, EveryLineStartsWithTheProgramName) {
 }
 
 TEST_F(ConsoleOutput, NoProgressAndNoSummaryUnlessAskedFor) {
-    batch::TConsole console(stream_, false, false, 10);
+    milman_report::TConsole console(stream_, false, false, 10);
     console.Progress(5, true);
     console.Finish(10);
     console.Summary("10 records written, 0 left out, 0 files skipped");
@@ -143,13 +144,13 @@ TEST_F(ConsoleOutput, ControlCharactersInAMessageAreShownEscaped) {
         {"Данные/Иванов И.И.Result: №5 «ок» — ½ €", "Данные/Иванов И.И.Result: №5 «ок» — ½ €"},
         {"no-break\xC2\xA0space, ÿ", "no-break\xC2\xA0space, ÿ"},
     };
-    batch::TConsole console(stream_, false, false, 0);
+    milman_report::TConsole console(stream_, false, false, 0);
     std::string expected;
     for (const auto& [text, shown] : cases) {
         console.Message(text);
         expected += "milman-report: " + shown + "\n";
     }
-    batch::WriteMessage(stream_, "written \033directly");
+    milman_report::WriteMessage(stream_, "written \033directly");
     expected += "milman-report: written \\x1Bdirectly\n";
     EXPECT_EQ(Text(), expected);
 }

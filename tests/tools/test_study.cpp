@@ -4,10 +4,10 @@
 // asked, leave undefined figures empty, keep names that look like formulas as
 // text and, with --codes-only, hold no name or path; the tables of the study
 // pages stay readable.
-#include "analysis/Csv.h"
 #include "analysis/Groups.h"
 #include "analysis/ScoreNames.h"
 #include "platform/TextEncoding.h"
+#include "tables/Csv.h"
 #include "tests/tools/ToolSupport.h"
 
 #include <algorithm>
@@ -214,7 +214,7 @@ TRows SavRows(const fs::path& sav) {
     std::string text = ReadAll(csv);
     fs::remove(csv);
     // Into the form the tables' reader takes: a byte-order mark, CR LF.
-    std::string normalised(analysis::kUtf8Bom);
+    std::string normalised(tables::kUtf8Bom);
     for (char c : text) {
         normalised += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }

@@ -6,7 +6,7 @@
 #include <sched.h>
 #include <string_view>
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 constexpr int kMaxJobs = 1024;
@@ -455,4 +455,4 @@ std::string VersionText() {
     return std::string("milman-report (Milman) ") + MILMAN_VERSION + "\n";
 }
 
-} // namespace batch
+} // namespace milman_report

@@ -2,13 +2,13 @@
 // and inputs in any order, "--" ending the options.
 #pragma once
 
-#include "analysis/Table.h"
 #include "platform/Exceptions.h"
+#include "tables/Table.h"
 
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 // A command line that cannot be obeyed; the message says why, without the
 // program name. The program exits with status 2.
@@ -23,7 +23,7 @@ class EUsageError : public platform::Exception {
 enum class TMode { Reports, Compare, Retest, History, RecordsFrom };
 
 // The files the tables are written as.
-using TFormats = analysis::TTableFormats;
+using TFormats = tables::TTableFormats;
 
 struct TArguments {
     std::string OutputFolder = "Results";
@@ -57,4 +57,4 @@ int AvailableCores();
 std::string HelpText();
 std::string VersionText();
 
-} // namespace batch
+} // namespace milman_report

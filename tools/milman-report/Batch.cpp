@@ -31,7 +31,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 // The stems of the tables of each record's profile figures and of its
@@ -216,8 +216,8 @@ void WriteGroupUnit(const TBatchSettings& settings, const report::TOutputFolder&
     platform::TAtomicFileSet files;
     const analysis::TScoreStatistics& statistics = reported.Statistics;
     const analysis::TTableOptions options{settings.CodesOnly};
-    const analysis::TTable scores = analysis::ScoresTable(reported.Respondents, options);
-    const analysis::TTable summary = analysis::SummaryTable(statistics);
+    const tables::TTable scores = analysis::ScoresTable(reported.Respondents, options);
+    const tables::TTable summary = analysis::SummaryTable(statistics);
     AddTableFiles(files, outputFolder, report::kScoresStem, scores, settings.Formats, {&summary});
     AddCsv(files, outputFolder.File(report::kSummaryStem, "csv"), summary);
     AddTableFiles(files, outputFolder, kFiguresStem,
@@ -402,4 +402,4 @@ std::optional<study::TReferenceGroup> ReadReference(const std::string& folder, s
     return group;
 }
 
-} // namespace batch
+} // namespace milman_report

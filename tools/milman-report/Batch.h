@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 struct TBatchSettings {
     std::string OutputFolder;
@@ -49,4 +49,4 @@ int RunBatch(const TBatchSettings& settings, std::FILE* messages);
 std::optional<study::TReferenceGroup> ReadReference(const std::string& folder, std::FILE* messages,
                                                     const std::string& use);
 
-} // namespace batch
+} // namespace milman_report

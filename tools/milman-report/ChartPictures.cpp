@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 const QSize ClientOg = chart::ChartClientSize(profile::PlaceOg.size());
@@ -51,4 +51,4 @@ void TChartPicturesPool::Return(std::unique_ptr<TChartPictures> pictures) {
     }
 }
 
-} // namespace batch
+} // namespace milman_report

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 // The pictures of ChartOg, ChartPa and ChartE, in this order.
 using TReportPictures = std::array<QImage, 3>;
@@ -77,4 +77,4 @@ private:
     std::vector<std::unique_ptr<TChartPictures>> idle_;
 };
 
-} // namespace batch
+} // namespace milman_report

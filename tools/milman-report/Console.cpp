@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
@@ -148,4 +148,4 @@ void TConsole::ClearProgress() {
     }
 }
 
-} // namespace batch
+} // namespace milman_report

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace milman_report {
 
 inline constexpr std::string_view kMessagePrefix = "milman-report: ";
 
@@ -107,4 +107,4 @@ private:
     bool shown_ = false;
 };
 
-} // namespace batch
+} // namespace milman_report

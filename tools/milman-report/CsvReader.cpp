@@ -1,12 +1,12 @@
 #include "tools/milman-report/CsvReader.h"
 
-#include "analysis/Csv.h"
 #include "platform/Descriptor.h"
 #include "platform/TextEncoding.h"
+#include "tables/Csv.h"
 
 #include <cstdio>
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 std::string RowName(std::size_t index) {
@@ -139,8 +139,8 @@ char CsvSeparator(std::string_view header) {
 }
 
 TCsvTable ReadCsv(std::string_view text) {
-    if (text.substr(0, analysis::kUtf8Bom.size()) == analysis::kUtf8Bom) {
-        text.remove_prefix(analysis::kUtf8Bom.size());
+    if (text.substr(0, tables::kUtf8Bom.size()) == tables::kUtf8Bom) {
+        text.remove_prefix(tables::kUtf8Bom.size());
     }
     TCsvTable table;
     table.Separator = CsvSeparator(text);
@@ -179,4 +179,4 @@ std::string ReadTableFile(const std::string& path) {
     return bytes;
 }
 
-} // namespace batch
+} // namespace milman_report

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 // CSV text that cannot be read as a table. The message names the row (1-based,
 // the header being row 1, as a spreadsheet program counts them) and says why.
@@ -41,4 +41,4 @@ TCsvTable ReadCsv(std::string_view text);
 // the file and the reason) when it cannot be read or is too large for a table.
 std::string ReadTableFile(const std::string& path);
 
-} // namespace batch
+} // namespace milman_report

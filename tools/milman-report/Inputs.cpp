@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 // The relative path of a record under its folder, without its ".Result" ending
@@ -80,4 +80,4 @@ TInputList EnumerateInputs(const std::vector<std::string>& inputs, bool forRepor
     return list;
 }
 
-} // namespace batch
+} // namespace milman_report

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 struct TInputRecord {
     std::string Path; // as named, or the folder as named joined with the relative path
@@ -37,4 +37,4 @@ struct TInputList {
 // Without `forReports`, records are only read: no output stem is refused.
 TInputList EnumerateInputs(const std::vector<std::string>& inputs, bool forReports = true);
 
-} // namespace batch
+} // namespace milman_report

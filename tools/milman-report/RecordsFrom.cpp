@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 // The problems told one by one; the rest are counted.
@@ -71,7 +71,7 @@ std::string AsciiLower(std::string_view text) {
 
 // A text cell as written: the tables this program writes put an apostrophe
 // before a text that a spreadsheet program would take for a formula
-// (analysis::SafeText), and a spreadsheet program drops it again.
+// (tables::SafeText), and a spreadsheet program drops it again.
 std::string CellText(const std::string& cell) {
     if (cell.size() >= 2 && cell.front() == '\'' &&
         std::string_view("=+-@\t\r").find(cell[1]) != std::string_view::npos) {
@@ -372,4 +372,4 @@ int RunRecordsFrom(const TRecordsFromSettings& settings, std::FILE* messages) {
     return 0;
 }
 
-} // namespace batch
+} // namespace milman_report

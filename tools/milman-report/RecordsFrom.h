@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace milman_report {
 
 struct TRecordsFromSettings {
     std::string Table;        // the CSV file
@@ -39,4 +39,4 @@ std::optional<record::TDateTime> ParseTestDate(std::string_view text, std::strin
 // replaces). A score outside the charts' range is told, and written.
 int RunRecordsFrom(const TRecordsFromSettings& settings, std::FILE* messages);
 
-} // namespace batch
+} // namespace milman_report

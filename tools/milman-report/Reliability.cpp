@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 std::optional<double> ReadNumber(std::string text, char separator) {
@@ -104,4 +104,4 @@ analysis::TReliabilities ReadReliabilities(const std::string& path, const TGroup
     return reliabilities;
 }
 
-} // namespace batch
+} // namespace milman_report

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace batch {
+namespace milman_report {
 
 // Reads `path`, a CSV table (see CsvReader.h) with the columns score, sd and
 // rxx (others are ignored, and so are rows with every field empty); score is
@@ -21,4 +21,4 @@ namespace batch {
 using TGroupSds = std::array<std::optional<double>, record::kProfileSize>;
 analysis::TReliabilities ReadReliabilities(const std::string& path, const TGroupSds& groupSds = {});
 
-} // namespace batch
+} // namespace milman_report

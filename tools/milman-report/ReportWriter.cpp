@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace batch {
+namespace milman_report {
 
 std::string RecordReportText(const record::TRecordLines& lines) {
     QStringList shown;
@@ -28,4 +28,4 @@ void AddGroupPictures(platform::TAtomicFileSet& files, const report::TOutputFold
                              pictures[2]);
 }
 
-} // namespace batch
+} // namespace milman_report

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace batch {
+namespace milman_report {
 
 struct TRecordReport {
     std::string Text; // Windows-1251 bytes, CR LF after each line
@@ -31,4 +31,4 @@ void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths
 void AddGroupPictures(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
                       const TReportPictures& pictures);
 
-} // namespace batch
+} // namespace milman_report

@@ -24,7 +24,7 @@
 
 namespace fs = std::filesystem;
 
-namespace batch {
+namespace milman_report {
 namespace {
 
 struct TGroup {
@@ -348,10 +348,10 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
     const analysis::TTableOptions options{settings.CodesOnly};
     const analysis::TScoreStatistics statisticsA = analysis::StatisticsOf(a.Records);
     const analysis::TScoreStatistics statisticsB = analysis::StatisticsOf(b.Records);
-    const analysis::TTable compare = analysis::CompareTable(comparisons);
-    const analysis::TTable scores =
+    const tables::TTable compare = analysis::CompareTable(comparisons);
+    const tables::TTable scores =
         analysis::GroupsScoresTable({a.Label, a.Records}, {b.Label, b.Records}, options);
-    const analysis::TTable summary =
+    const tables::TTable summary =
         analysis::GroupsSummaryTable(a.Label, statisticsA, b.Label, statisticsB);
 
     platform::TAtomicFileSet files;
@@ -403,12 +403,12 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
         statistics2.Add(second[pair.Second].Profile);
     }
     const analysis::TTableOptions options{settings.CodesOnly};
-    const analysis::TTable retest = analysis::RetestTable(comparisons);
-    const analysis::TTable scores = analysis::PairsScoresTable(first, second, pairing, options);
-    const analysis::TTable summary =
+    const tables::TTable retest = analysis::RetestTable(comparisons);
+    const tables::TTable scores = analysis::PairsScoresTable(first, second, pairing, options);
+    const tables::TTable summary =
         analysis::GroupsSummaryTable("1", statistics1, "2", statistics2, "session");
-    const analysis::TTable changes = analysis::ChangesTable(first, second, pairing, options);
-    const analysis::TTable unpaired = analysis::UnpairedTable(first, second, pairing, options);
+    const tables::TTable changes = analysis::ChangesTable(first, second, pairing, options);
+    const tables::TTable unpaired = analysis::UnpairedTable(first, second, pairing, options);
 
     platform::TAtomicFileSet files;
     AddTableFiles(files, folder, report::kScoresStem, scores, settings.Formats,
@@ -460,8 +460,8 @@ int RunHistory(const TStudySettings& settings, std::FILE* messages) {
         return 1;
     }
     const analysis::TTableOptions options{settings.CodesOnly};
-    const analysis::TTable history = analysis::HistoryTable(records, histories, options);
-    const analysis::TTable change =
+    const tables::TTable history = analysis::HistoryTable(records, histories, options);
+    const tables::TTable change =
         analysis::HistoryChangeTable(records, histories, reliabilities, source.Tables, options);
 
     platform::TAtomicFileSet files;
@@ -475,4 +475,4 @@ int RunHistory(const TStudySettings& settings, std::FILE* messages) {
     return counts.LeftOut == 0 ? 0 : 1;
 }
 
-} // namespace batch
+} // namespace milman_report

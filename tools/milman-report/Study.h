@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 struct TStudySettings {
     std::string OutputFolder;
@@ -53,4 +53,4 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages);
 // report::EOutputFolderError, both before reading.
 int RunHistory(const TStudySettings& settings, std::FILE* messages);
 
-} // namespace batch
+} // namespace milman_report

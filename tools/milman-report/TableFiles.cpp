@@ -1,10 +1,10 @@
 #include "tools/milman-report/TableFiles.h"
 
-#include "analysis/Csv.h"
-#include "analysis/Sav.h"
-#include "analysis/Xlsx.h"
+#include "tables/Csv.h"
+#include "tables/Sav.h"
+#include "tables/Xlsx.h"
 
-namespace batch {
+namespace milman_report {
 
 void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByteArray& bytes) {
     files.Add(path, [&bytes](platform::TStream& stream) {
@@ -12,29 +12,28 @@ void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByt
     });
 }
 
-void AddCsv(platform::TAtomicFileSet& files, const std::string& path,
-            const analysis::TTable& table) {
-    files.Add(path, [&table](platform::TStream& stream) { analysis::WriteCsv(table, stream); });
+void AddCsv(platform::TAtomicFileSet& files, const std::string& path, const tables::TTable& table) {
+    files.Add(path, [&table](platform::TStream& stream) { tables::WriteCsv(table, stream); });
 }
 
 void AddTableFiles(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
-                   std::string_view stem, const analysis::TTable& table, const TFormats& formats,
-                   const std::vector<const analysis::TTable*>& moreSheets) {
+                   std::string_view stem, const tables::TTable& table, const TFormats& formats,
+                   const std::vector<const tables::TTable*>& moreSheets) {
     if (formats.Csv) {
         AddCsv(files, folder.File(stem, "csv"), table);
     }
     if (formats.Xlsx) {
-        std::vector<const analysis::TTable*> sheets = {&table};
+        std::vector<const tables::TTable*> sheets = {&table};
         sheets.insert(sheets.end(), moreSheets.begin(), moreSheets.end());
         const std::string path = folder.File(stem, "xlsx");
         files.Add(path, [&sheets, &path](platform::TStream& stream) {
-            analysis::WriteXlsx(sheets, stream, path);
+            tables::WriteXlsx(sheets, stream, path);
         });
     }
     if (formats.Sav) {
         files.Add(folder.File(stem, "sav"),
-                  [&table](platform::TStream& stream) { analysis::WriteSav(table, stream); });
+                  [&table](platform::TStream& stream) { tables::WriteSav(table, stream); });
     }
 }
 
-} // namespace batch
+} // namespace milman_report

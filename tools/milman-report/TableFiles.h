@@ -2,9 +2,9 @@
 // the formats asked for, added to the run's unit of files.
 #pragma once
 
-#include "analysis/Table.h"
 #include "platform/AtomicFileSet.h"
 #include "report/OutputFolder.h"
+#include "tables/Table.h"
 #include "tools/milman-report/Arguments.h"
 
 #include <QByteArray>
@@ -13,19 +13,18 @@
 #include <string_view>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 // Adds a rendered document (a PDF page) to a unit of files.
 void AddPdf(platform::TAtomicFileSet& files, const std::string& path, const QByteArray& bytes);
 
 // Adds `path` (ending in .csv) with the table as CSV.
-void AddCsv(platform::TAtomicFileSet& files, const std::string& path,
-            const analysis::TTable& table);
+void AddCsv(platform::TAtomicFileSet& files, const std::string& path, const tables::TTable& table);
 
 // Adds <stem>.csv, .xlsx and .sav in the output folder, as `formats` asks.
 // The workbook holds `table` as its first sheet, then `moreSheets`.
 void AddTableFiles(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
-                   std::string_view stem, const analysis::TTable& table, const TFormats& formats,
-                   const std::vector<const analysis::TTable*>& moreSheets = {});
+                   std::string_view stem, const tables::TTable& table, const TFormats& formats,
+                   const std::vector<const tables::TTable*>& moreSheets = {});
 
-} // namespace batch
+} // namespace milman_report

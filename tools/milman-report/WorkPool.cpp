@@ -1,6 +1,6 @@
 #include "tools/milman-report/WorkPool.h"
 
-namespace batch {
+namespace milman_report {
 
 TWorkPool::TWorkPool(int workers, const std::function<void()>& onStart) {
     if (workers <= 0 && onStart) {
@@ -52,4 +52,4 @@ void TWorkPool::WorkerLoop(const std::function<void()>& onStart) {
     }
 }
 
-} // namespace batch
+} // namespace milman_report

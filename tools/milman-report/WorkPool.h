@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace batch {
+namespace milman_report {
 
 class TWorkPool {
 public:
@@ -42,4 +42,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-} // namespace batch
+} // namespace milman_report

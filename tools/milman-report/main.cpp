@@ -29,7 +29,7 @@ namespace {
 void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
                      const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
-        batch::WriteMessage(stderr, message.toLocal8Bit().toStdString());
+        milman_report::WriteMessage(stderr, message.toLocal8Bit().toStdString());
     }
 }
 
@@ -46,8 +46,8 @@ void RaiseOpenFileLimit() {
 
 // A command line that cannot be obeyed: the reason and where to read more;
 // exit status 2.
-int UsageError(const batch::EUsageError& error) {
-    batch::WriteMessage(stderr, error.what());
+int UsageError(const milman_report::EUsageError& error) {
+    milman_report::WriteMessage(stderr, error.what());
     std::fputs("Try 'milman-report --help' for more information.\n", stderr);
     return 2;
 }
@@ -55,7 +55,7 @@ int UsageError(const batch::EUsageError& error) {
 // The jobs that run: more than two for each processor only add memory (each
 // holds its own drawing surfaces and encoder) and gain nothing.
 int JobsToRun(int requested) {
-    const int cores = batch::AvailableCores();
+    const int cores = milman_report::AvailableCores();
     if (requested <= 0) {
         return cores;
     }
@@ -70,23 +70,23 @@ int JobsToRun(int requested) {
 }
 
 // The records of a table of typed-in scores; the exit status.
-int MakeRecords(const batch::TArguments& arguments) {
-    batch::TRecordsFromSettings records;
+int MakeRecords(const milman_report::TArguments& arguments) {
+    milman_report::TRecordsFromSettings records;
     records.Table = arguments.RecordsFrom;
     records.OutputFolder = arguments.OutputFolder;
     records.Summary = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
     try {
-        return batch::RunRecordsFrom(records, stderr);
+        return milman_report::RunRecordsFrom(records, stderr);
     } catch (const std::exception& e) {
-        batch::WriteMessage(stderr, e.what());
+        milman_report::WriteMessage(stderr, e.what());
         return 1;
     }
 }
 
 // A run of a study: two groups or two sessions compared, or the histories;
 // the exit status.
-int RunStudy(const batch::TArguments& arguments, bool watched) {
-    batch::TStudySettings study;
+int RunStudy(const milman_report::TArguments& arguments, bool watched) {
+    milman_report::TStudySettings study;
     study.OutputFolder = arguments.OutputFolder;
     study.Inputs = arguments.Inputs;
     study.Labels = arguments.Labels;
@@ -98,17 +98,17 @@ int RunStudy(const batch::TArguments& arguments, bool watched) {
     study.Reference = arguments.Reference;
     try {
         switch (arguments.Mode) {
-        case batch::TMode::Compare:
-            return batch::RunCompare(study, stderr);
-        case batch::TMode::Retest:
-            return batch::RunRetest(study, stderr);
+        case milman_report::TMode::Compare:
+            return milman_report::RunCompare(study, stderr);
+        case milman_report::TMode::Retest:
+            return milman_report::RunRetest(study, stderr);
         default:
-            return batch::RunHistory(study, stderr);
+            return milman_report::RunHistory(study, stderr);
         }
-    } catch (const batch::EUsageError& e) {
+    } catch (const milman_report::EUsageError& e) {
         return UsageError(e);
     } catch (const std::exception& e) {
-        batch::WriteMessage(stderr, e.what());
+        milman_report::WriteMessage(stderr, e.what());
         return 1;
     }
 }
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     RaiseOpenFileLimit();
     // What an output folder's recovery leaves alone is told as any other
     // message, its file names' control characters shown escaped.
-    platform::SetRecoveryNotes([](const std::string& note) { batch::WriteMessage(stderr, note); });
+    platform::SetRecoveryNotes(
+        [](const std::string& note) { milman_report::WriteMessage(stderr, note); });
     // Every record allocates and frees the same few megabytes (chart images,
     // encoder buffers). By default the allocator hands such blocks back to the
     // system when they are freed, and the next record faults them in again,
@@ -130,23 +131,23 @@ int main(int argc, char** argv) {
     // the jobs. Kept, they are a working set of fixed size.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    batch::TArguments arguments;
+    milman_report::TArguments arguments;
     try {
-        arguments = batch::ParseArguments(argc, argv);
-    } catch (const batch::EUsageError& e) {
+        arguments = milman_report::ParseArguments(argc, argv);
+    } catch (const milman_report::EUsageError& e) {
         return UsageError(e);
     }
     if (arguments.Help) {
-        std::fputs(batch::HelpText().c_str(), stdout);
+        std::fputs(milman_report::HelpText().c_str(), stdout);
         return 0;
     }
     if (arguments.Version) {
-        std::fputs(batch::VersionText().c_str(), stdout);
+        std::fputs(milman_report::VersionText().c_str(), stdout);
         return 0;
     }
 
     // Making records draws nothing: no Qt at all.
-    if (arguments.Mode == batch::TMode::RecordsFrom) {
+    if (arguments.Mode == milman_report::TMode::RecordsFrom) {
         return MakeRecords(arguments);
     }
 
@@ -158,11 +159,11 @@ int main(int argc, char** argv) {
 
     // The progress line and the closing summary are for a user who watches.
     const bool watched = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
-    if (arguments.Mode != batch::TMode::Reports) {
+    if (arguments.Mode != milman_report::TMode::Reports) {
         return RunStudy(arguments, watched);
     }
 
-    batch::TBatchSettings settings;
+    milman_report::TBatchSettings settings;
     settings.OutputFolder = arguments.OutputFolder;
     settings.Jobs = JobsToRun(arguments.Jobs);
     settings.Progress = watched;
@@ -173,9 +174,9 @@ int main(int argc, char** argv) {
     settings.CodesOnly = arguments.CodesOnly;
     settings.Reference = arguments.Reference;
     try {
-        return batch::RunBatch(settings, stderr);
+        return milman_report::RunBatch(settings, stderr);
     } catch (const std::exception& e) {
-        batch::WriteMessage(stderr, e.what());
+        milman_report::WriteMessage(stderr, e.what());
         return 1;
     }
 }
