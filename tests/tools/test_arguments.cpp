@@ -1,7 +1,11 @@
 // The command line: what each option sets, and what is a usage error.
 #include "tools/milman-report/Arguments.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,6 +189,22 @@ TEST(Arguments, UsageErrors) {
                 << e.what() << " for " << ::testing::PrintToString(words);
         }
     }
+}
+
+// The manual page names every option the program takes, and no other.
+TEST(Arguments, TheManualPageNamesEveryOptionAndNoOther) {
+    std::ifstream file(MANUAL_PAGE);
+    ASSERT_TRUE(file.is_open()) << MANUAL_PAGE;
+    const std::string page{std::istreambuf_iterator<char>(file), {}};
+    // roff writes a hyphen as \-.
+    const std::regex option(R"(\\-\\-([a-z](?:[a-z]|\\-)*))");
+    std::set<std::string> named;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), option);
+         it != std::sregex_iterator(); ++it) {
+        named.insert(std::regex_replace(it->str(1), std::regex(R"(\\-)"), "-"));
+    }
+    const std::vector<std::string> names = milman_report::OptionNames();
+    EXPECT_EQ(named, std::set<std::string>(names.begin(), names.end()));
 }
 
 } // namespace

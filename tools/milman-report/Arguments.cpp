@@ -28,45 +28,149 @@ enum : int {
     kVersion,
 };
 
-const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"pdf", no_argument, nullptr, kPdf},
-    {"compare", no_argument, nullptr, kCompare},
-    {"retest", no_argument, nullptr, kRetest},
-    {"labels", required_argument, nullptr, kLabels},
-    {"format", required_argument, nullptr, kFormat},
-    {"codes-only", no_argument, nullptr, kCodesOnly},
-    {"records-from", required_argument, nullptr, kRecordsFrom},
-    {"reference", required_argument, nullptr, kReference},
-    {"history", no_argument, nullptr, kHistory},
-    {"rci", required_argument, nullptr, kRci},
-    {nullptr, 0, nullptr, 0},
+// Every option, in the order --help lists them: the one list that getopt's
+// tables and the options part of --help are made from.
+struct TOptionSpec {
+    int Id;               // what getopt_long returns: the short option's letter,
+                          // or one of the values above for a long option alone
+    const char* Long;     // the name after "--"
+    const char* Argument; // the value's name in --help; nullptr for none
+    const char* Help;     // --help's text, wrapped ("\n") to fit its column
 };
 
-// The short options; a leading ':' has a missing argument reported as ':'.
-constexpr const char* kShortOptions = ":o:j:q";
+constexpr TOptionSpec kOptions[] = {
+    {'o', "output", "DIR",
+     "write the reports into DIR (default: Results), created\n"
+     "when missing"},
+    {'j', "jobs", "N", "run N jobs at once (default: one per core)"},
+    {'q', "quiet", nullptr, "show no progress line and no closing summary"},
+    {kPdf, "pdf", nullptr,
+     "also write BASE.pdf, the report page of each record, and\n"
+     "group.pdf, the group's mean profile and summary"},
+    {kCompare, "compare", nullptr,
+     "compare GROUP_A with GROUP_B: compare.csv (Welch's t test,\n"
+     "Mann-Whitney U test, Cohen's d, Holm-adjusted p values),\n"
+     "scores and summary of both; compare.pdf with --pdf"},
+    {kRetest, "retest", nullptr,
+     "compare SESSION_1 with SESSION_2, records paired by code:\n"
+     "retest.csv (paired t test, Wilcoxon signed-rank test),\n"
+     "changes.csv, retest_unpaired.csv, scores and summary of\n"
+     "the pairs; retest.pdf with --pdf"},
+    {kHistory, "history", nullptr,
+     "history.csv (one row per session of every code with two or\n"
+     "more records, in test-date order; equal dates by file\n"
+     "name, unreadable dates last), history_change.csv (one\n"
+     "row per code: the change of each score from the first\n"
+     "session to the last); history/CODE.pdf with --pdf"},
+    {kRci, "rci", "FILE",
+     "with --history, add SCORE_rci, the reliable change index\n"
+     "(last - first) / (sqrt(2) SD sqrt(1 - rxx)) (Jacobson and\n"
+     "Truax 1991), for each score FILE gives: a CSV table with\n"
+     "the columns score, sd and rxx; |RCI| > 1.96 is a\n"
+     "reliable change. An empty sd takes the score's sd in\n"
+     "the group of --reference=DIR, when given"},
+    {kLabels, "labels", "A,B",
+     "name the two groups or sessions (default: the inputs'\n"
+     "folder names)"},
+    {kFormat, "format", "LIST",
+     "write the scores, figures and standing tables (and the\n"
+     "compare or retest table) as LIST, comma-separated: csv\n"
+     "(default), xlsx, sav"},
+    {kCodesOnly, "codes-only", nullptr,
+     "leave names, identification lines and file paths out of\n"
+     "every table and study page; the code stays"},
+    {kReference, "reference", "DIR",
+     "read each record against the records of DIR and below,\n"
+     "a local group named by DIR's name: standing.csv, and\n"
+     "with --pdf each page, show where its scores stand (not\n"
+     "with --compare, --retest or --records-from; with\n"
+     "--history, its SDs stand in for the ones --rci omits)"},
+    {kRecordsFrom, "records-from", "TABLE",
+     "write CODE.Result into DIR for each row of TABLE, a CSV\n"
+     "file (UTF-8, comma or semicolon) with the columns code,\n"
+     "name, tested and the 32 scores named as in scores.csv\n"
+     "(a scores.csv serves as it is); tested is YYYY-MM-DD\n"
+     "hh:mm:ss, YYYY-MM-DD, DD.MM.YYYY hh:mm:ss or DD.MM.YYYY;\n"
+     "all records or none: a bad row, a code twice, or a\n"
+     "record of the code in DIR already writes nothing"},
+    {kHelp, "help", nullptr, "display this help and exit"},
+    {kVersion, "version", nullptr, "output version information and exit"},
+};
+
+// --help's column where an option's text begins.
+constexpr std::size_t kHelpColumn = 21;
+
+// getopt's short options: a leading ':' has a missing argument reported as ':'.
+const std::string& ShortOptions() {
+    static const std::string letters = [] {
+        std::string text = ":";
+        for (const TOptionSpec& spec : kOptions) {
+            if (spec.Id < 256) {
+                text += static_cast<char>(spec.Id);
+                text += spec.Argument != nullptr ? ":" : "";
+            }
+        }
+        return text;
+    }();
+    return letters;
+}
+
+// getopt_long's table, ended by a zero entry.
+const option* LongOptions() {
+    static const std::vector<option> options = [] {
+        std::vector<option> table;
+        for (const TOptionSpec& spec : kOptions) {
+            table.push_back({spec.Long, spec.Argument != nullptr ? required_argument : no_argument,
+                             nullptr, spec.Id});
+        }
+        table.push_back({nullptr, 0, nullptr, 0});
+        return table;
+    }();
+    return options.data();
+}
 
 // The long option that takes no argument and whose value is `value`, when
 // `value` can only have come from it: getopt_long returns '?' with optopt set
 // to that value for "--pdf=yes". A short option's letter counts only when the
 // letter is a valid short option (which would not have failed by itself).
-const option* LongOptionGivenAnArgument(int value) {
-    const bool isShort =
-        value > 0 && value < 256 &&
-        std::string_view(kShortOptions).find(static_cast<char>(value)) != std::string_view::npos;
+const TOptionSpec* LongOptionGivenAnArgument(int value) {
+    const bool isShort = value > 0 && value < 256 &&
+                         ShortOptions().find(static_cast<char>(value)) != std::string::npos;
     if (value < 256 && !isShort) {
         return nullptr;
     }
-    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-        if (o->val == value && o->has_arg == no_argument) {
-            return o;
+    for (const TOptionSpec& spec : kOptions) {
+        if (spec.Id == value && spec.Argument == nullptr) {
+            return &spec;
         }
     }
     return nullptr;
+}
+
+// The options part of --help: "  -o, --output=DIR   text", the text's further
+// lines under its first; an option too wide for the column has its text
+// begin on the next line.
+std::string OptionsHelpText() {
+    std::string text;
+    for (const TOptionSpec& spec : kOptions) {
+        std::string left = spec.Id < 256 ? std::string("  -") + static_cast<char>(spec.Id) + ", --"
+                                         : std::string("      --");
+        left += spec.Long;
+        if (spec.Argument != nullptr) {
+            left += std::string("=") + spec.Argument;
+        }
+        text += left;
+        text += left.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
+                                               : "\n" + std::string(kHelpColumn, ' ');
+        for (const char* c = spec.Help; *c != '\0'; ++c) {
+            text += *c;
+            if (*c == '\n') {
+                text += std::string(kHelpColumn, ' ');
+            }
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 int ParseJobs(const std::string& text) {
@@ -234,8 +338,8 @@ void CheckInputs(const TArguments& arguments, const TGiven& given) {
         throw EUsageError(std::string("option requires an argument -- '") +
                           static_cast<char>(optopt) + "'");
     }
-    if (const option* o = LongOptionGivenAnArgument(optopt)) {
-        throw EUsageError(std::string("option '--") + o->name + "' doesn't allow an argument");
+    if (const TOptionSpec* o = LongOptionGivenAnArgument(optopt)) {
+        throw EUsageError(std::string("option '--") + o->Long + "' doesn't allow an argument");
     }
     if (optopt > 0 && optopt < 256) {
         throw EUsageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
@@ -252,7 +356,7 @@ TArguments ParseArguments(int argc, char** argv) {
     optind = 0;
     opterr = 0;
     for (;;) {
-        const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+        const int c = getopt_long(argc, argv, ShortOptions().c_str(), LongOptions(), nullptr);
         if (c == -1) {
             break;
         }
@@ -379,76 +483,37 @@ std::string OutputHelpText() {
 
 } // namespace
 
+std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (const TOptionSpec& spec : kOptions) {
+        names.emplace_back(spec.Long);
+    }
+    return names;
+}
+
 std::string HelpText() {
-    return "Usage: milman-report [OPTION]... INPUT...\n"
-           "  or:  milman-report --compare [OPTION]... GROUP_A GROUP_B\n"
-           "  or:  milman-report --retest [OPTION]... SESSION_1 SESSION_2\n"
-           "  or:  milman-report --history [OPTION]... INPUT...\n"
-           "  or:  milman-report --records-from=TABLE -o DIR\n"
-           "Write the report of every results record named, as the program's Save does,\n"
-           "with a table of all scores, its summary, the figures of each record's\n"
-           "profile and the profile of the group; with --reference, also each record's\n"
-           "standing in a local reference group.\n"
-           "With --compare or --retest, write only the tables and pages that compare two\n"
-           "groups, or two sessions of the same respondents paired by their code.\n"
-           "With --history, write only the history of every respondent (known by the\n"
-           "code) whose records are found two or more times.\n"
-           "With --records-from, write a results record for each row of a table of\n"
-           "typed-in scores.\n"
-           "\n"
-           "INPUT is a .Result file or a folder: every *.Result in it and below (.result\n"
-           "and .RESULT too), in name order; their sub-folders are kept under the output\n"
-           "folder.\n"
-           "\n"
-           "  -o, --output=DIR   write the reports into DIR (default: Results), created\n"
-           "                     when missing\n"
-           "  -j, --jobs=N       run N jobs at once (default: one per core)\n"
-           "  -q, --quiet        show no progress line and no closing summary\n"
-           "      --pdf          also write BASE.pdf, the report page of each record, and\n"
-           "                     group.pdf, the group's mean profile and summary\n"
-           "      --compare      compare GROUP_A with GROUP_B: compare.csv (Welch's t test,\n"
-           "                     Mann-Whitney U test, Cohen's d, Holm-adjusted p values),\n"
-           "                     scores and summary of both; compare.pdf with --pdf\n"
-           "      --retest       compare SESSION_1 with SESSION_2, records paired by code:\n"
-           "                     retest.csv (paired t test, Wilcoxon signed-rank test),\n"
-           "                     changes.csv, retest_unpaired.csv, scores and summary of\n"
-           "                     the pairs; retest.pdf with --pdf\n"
-           "      --history      history.csv (one row per session of every code with two or\n"
-           "                     more records, in test-date order; equal dates by file\n"
-           "                     name, unreadable dates last), history_change.csv (one\n"
-           "                     row per code: the change of each score from the first\n"
-           "                     session to the last); history/CODE.pdf with --pdf\n"
-           "      --rci=FILE     with --history, add SCORE_rci, the reliable change index\n"
-           "                     (last - first) / (sqrt(2) SD sqrt(1 - rxx)) (Jacobson and\n"
-           "                     Truax 1991), for each score FILE gives: a CSV table with\n"
-           "                     the columns score, sd and rxx; |RCI| > 1.96 is a\n"
-           "                     reliable change. An empty sd takes the score's sd in\n"
-           "                     the group of --reference=DIR, when given\n"
-           "      --labels=A,B   name the two groups or sessions (default: the inputs'\n"
-           "                     folder names)\n"
-           "      --format=LIST  write the scores, figures and standing tables (and the\n"
-           "                     compare or retest table) as LIST, comma-separated: csv\n"
-           "                     (default), xlsx, sav\n"
-           "      --codes-only   leave names, identification lines and file paths out of\n"
-           "                     every table and study page; the code stays\n"
-           "      --reference=DIR\n"
-           "                     read each record against the records of DIR and below,\n"
-           "                     a local group named by DIR's name: standing.csv, and\n"
-           "                     with --pdf each page, show where its scores stand (not\n"
-           "                     with --compare, --retest or --records-from; with\n"
-           "                     --history, its SDs stand in for the ones --rci omits)\n"
-           "      --records-from=TABLE\n"
-           "                     write CODE.Result into DIR for each row of TABLE, a CSV\n"
-           "                     file (UTF-8, comma or semicolon) with the columns code,\n"
-           "                     name, tested and the 32 scores named as in scores.csv\n"
-           "                     (a scores.csv serves as it is); tested is YYYY-MM-DD\n"
-           "                     hh:mm:ss, YYYY-MM-DD, DD.MM.YYYY hh:mm:ss or DD.MM.YYYY;\n"
-           "                     all records or none: a bad row, a code twice, or a\n"
-           "                     record of the code in DIR already writes nothing\n"
-           "      --help         display this help and exit\n"
-           "      --version      output version information and exit\n"
-           "\n" +
-           OutputHelpText();
+    return std::string(
+               "Usage: milman-report [OPTION]... INPUT...\n"
+               "  or:  milman-report --compare [OPTION]... GROUP_A GROUP_B\n"
+               "  or:  milman-report --retest [OPTION]... SESSION_1 SESSION_2\n"
+               "  or:  milman-report --history [OPTION]... INPUT...\n"
+               "  or:  milman-report --records-from=TABLE -o DIR\n"
+               "Write the report of every results record named, as the program's Save does,\n"
+               "with a table of all scores, its summary, the figures of each record's\n"
+               "profile and the profile of the group; with --reference, also each record's\n"
+               "standing in a local reference group.\n"
+               "With --compare or --retest, write only the tables and pages that compare two\n"
+               "groups, or two sessions of the same respondents paired by their code.\n"
+               "With --history, write only the history of every respondent (known by the\n"
+               "code) whose records are found two or more times.\n"
+               "With --records-from, write a results record for each row of a table of\n"
+               "typed-in scores.\n"
+               "\n"
+               "INPUT is a .Result file or a folder: every *.Result in it and below (.result\n"
+               "and .RESULT too), in name order; their sub-folders are kept under the output\n"
+               "folder.\n"
+               "\n") +
+           OptionsHelpText() + "\n" + OutputHelpText();
 }
 
 std::string VersionText() {

@@ -54,6 +54,9 @@ TArguments ParseArguments(int argc, char** argv);
 // The number of cores this process may run on (at least 1).
 int AvailableCores();
 
+// Every long option's name, without "--", in the order --help lists them.
+std::vector<std::string> OptionNames();
+
 std::string HelpText();
 std::string VersionText();
 
