@@ -22,6 +22,10 @@ phase setup scripts/setup.sh test
 # paths are taken relative to the checkout, and a unit's cached object serves
 # another clone of the same sources.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+# Tests wait on X servers, child processes and files as much as they compute:
+# twice as many at once as there are cores keeps the cores busy. The suite is
+# meant to pass on a loaded machine.
+test_jobs=$(($(nproc) * 2))
 
 phase configure-normal cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
       -DMILMAN_BENCH=ON -DMILMAN_WERROR=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -31,10 +35,10 @@ phase configure-sanitizer cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=D
 phase lint scripts/lint.sh build
 
 phase build-normal cmake --build build
-phase test-normal ctest --test-dir build --output-on-failure -j2
+phase test-normal ctest --test-dir build --output-on-failure -j"$test_jobs"
 
 phase build-sanitizer cmake --build build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-phase test-sanitizer ctest --test-dir build-asan --output-on-failure -j2
+phase test-sanitizer ctest --test-dir build-asan --output-on-failure -j"$test_jobs"
