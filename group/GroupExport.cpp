@@ -4,62 +4,38 @@
 #include "analysis/Tables.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/Streams.h"
-#include "tables/Csv.h"
-#include "tables/Sav.h"
-#include "tables/Xlsx.h"
+#include "tables/TableFile.h"
 
 namespace group {
 
 void WriteGroupFile(const TGroupFile& file) {
     platform::TAtomicFileSet files;
     files.Add(file.Path, [&file](platform::TStream& stream) {
-        switch (file.Kind) {
-        case TGroupFileKind::Csv:
-            tables::WriteCsv(*file.Tables.at(0), stream);
-            break;
-        case TGroupFileKind::Xlsx:
-            tables::WriteXlsx(file.Tables, stream, file.Path);
-            break;
-        case TGroupFileKind::Sav:
-            tables::WriteSav(*file.Tables.at(0), stream);
-            break;
-        case TGroupFileKind::Pdf:
+        if (file.Format) {
+            tables::WriteTableFile(*file.Format, file.Tables, stream, file.Path);
+        } else {
             stream.WriteBuffer(file.Document.constData(),
                                static_cast<std::size_t>(file.Document.size()));
-            break;
         }
     });
     files.Commit();
 }
 
-TGroupFileKind KindOfFileName(const QString& path) {
-    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        return TGroupFileKind::Xlsx;
-    }
-    if (path.endsWith(QStringLiteral(".sav"), Qt::CaseInsensitive)) {
-        return TGroupFileKind::Sav;
-    }
-    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        return TGroupFileKind::Pdf;
-    }
-    return TGroupFileKind::Csv;
-}
-
-TExportTarget ExportTarget(const QString& typed, const TExportType& chosen) {
-    for (const TExportType& type : kExportTypes) {
-        if (typed.endsWith(QLatin1String(type.Ending), Qt::CaseInsensitive)) {
-            return {typed, type.Kind};
+TExportTarget ExportTarget(const QString& typed, tables::TTableFormat chosen) {
+    for (const tables::TTableFormat format : kExportFormats) {
+        if (typed.endsWith(QLatin1Char('.') + QLatin1String(tables::Ending(format)),
+                           Qt::CaseInsensitive)) {
+            return {typed, format};
         }
     }
-    return {typed + QLatin1String(chosen.Ending), chosen.Kind};
+    return {typed + QLatin1Char('.') + QLatin1String(tables::Ending(chosen)), chosen};
 }
 
-std::vector<TLoadFailure> ExportRecords(const std::string& path, TGroupFileKind kind,
+std::vector<TLoadFailure> ExportRecords(const std::string& path, tables::TTableFormat format,
                                         std::span<const analysis::TRespondent> records,
                                         bool codesOnly) {
     const analysis::TTableOptions options{codesOnly};
-    const tables::TTableFormats formats{kind == TGroupFileKind::Csv, kind == TGroupFileKind::Xlsx,
-                                        kind == TGroupFileKind::Sav};
+    const tables::TTableFormats formats = tables::TTableFormats::Only(format);
     std::vector<TLoadFailure> leftOut;
     std::vector<analysis::TRespondent> written;
     written.reserve(records.size());
@@ -75,8 +51,8 @@ std::vector<TLoadFailure> ExportRecords(const std::string& path, TGroupFileKind 
     const analysis::TScoreStatistics statistics = analysis::StatisticsOf(written);
     const tables::TTable scores = analysis::ScoresTable(written, options);
     const tables::TTable summary = analysis::SummaryTable(statistics);
-    TGroupFile file{path, kind, {&scores}, {}};
-    if (kind == TGroupFileKind::Xlsx) {
+    TGroupFile file{path, format, {&scores}, {}};
+    if (format == tables::TTableFormat::Xlsx) {
         file.Tables.push_back(&summary);
     }
     WriteGroupFile(file);

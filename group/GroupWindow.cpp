@@ -817,10 +817,10 @@ void TGroupWindow::RefuseEmptyPage() {
     }
 }
 
-void TGroupWindow::ExportRows(const std::string& path, TGroupFileKind kind) {
+void TGroupWindow::ExportRows(const std::string& path, tables::TTableFormat format) {
     RefuseNoRows();
     const std::vector<analysis::TRespondent> records = filter_->ShownRecords();
-    ExportRecords(path, kind, records, actCodesOnly_->isChecked());
+    ExportRecords(path, format, records, actCodesOnly_->isChecked());
     statusBar()->showMessage(tr("Wrote %1").arg(ui::PathText(path)));
 }
 
@@ -832,13 +832,13 @@ void TGroupWindow::WritePdf(const std::string& path) {
         bytes = report::RenderComparePdf(
             {QStringLiteral("A"), QStringLiteral("B"), &study_.Compared(), now});
     } else if (View() == TView::Retest) {
-        bytes = report::RenderRetestPdf({folderName_, ui::PathText(study_.RetestFolder()),
+        bytes = report::RenderRetestPdf({folderName_, FolderName(study_.RetestFolder()),
                                          &study_.Retested(), now, &study_.Pairing()});
     } else {
         bytes = report::RenderGroupPdf(
             {&shown_, tr("Group: %1 — n = %2").arg(folderName_).arg(shown_.Count()), now});
     }
-    WriteGroupFile({path, TGroupFileKind::Pdf, {}, bytes});
+    WriteGroupFile({path, std::nullopt, {}, bytes});
     statusBar()->showMessage(tr("Wrote %1").arg(ui::PathText(path)));
 }
 
@@ -856,8 +856,8 @@ void TGroupWindow::AskExport() {
     }
     const TExportTarget target = ExportTarget(
         path,
-        kExportTypes[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosen)))]);
-    ExportRows(ui::PathBytes(target.Path), target.Kind);
+        kExportFormats[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosen)))]);
+    ExportRows(ui::PathBytes(target.Path), target.Format);
 }
 
 void TGroupWindow::AskPdf() {

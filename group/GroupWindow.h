@@ -87,7 +87,7 @@ public:
     // The rows shown as a table file, or the page shown (the group's, or the
     // comparison's) as a PDF file. Throws, writing nothing, when no row is
     // shown, or the page has no record or pair.
-    void ExportRows(const std::string& path, TGroupFileKind kind);
+    void ExportRows(const std::string& path, tables::TTableFormat format);
     void WritePdf(const std::string& path);
     void SetCodesOnly(bool codesOnly);
 

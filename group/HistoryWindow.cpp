@@ -547,7 +547,7 @@ void THistoryWindow::WritePdf(const std::string& path) {
     page.ReliabilitySource = rci ? QString::fromUtf8(kReliabilitySource) : QString();
     page.CodesOnly = codesOnly_;
     page.Printed = QDateTime::currentDateTime();
-    WriteGroupFile({path, TGroupFileKind::Pdf, {}, report::RenderHistoryPdf(page)});
+    WriteGroupFile({path, std::nullopt, {}, report::RenderHistoryPdf(page)});
     statusBar()->showMessage(tr("Wrote %1").arg(ui::PathText(path)));
 }
 

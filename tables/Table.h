@@ -41,11 +41,37 @@ struct TTable {
     std::function<std::string(std::size_t row)> RowName{};
 };
 
-// The formats a run writes its tables in.
+// A file format a table is written in.
+enum class TTableFormat { Csv, Xlsx, Sav };
+inline constexpr TTableFormat kTableFormats[] = {TTableFormat::Csv, TTableFormat::Xlsx,
+                                                 TTableFormat::Sav};
+
+// The file name ending of `format`, without the dot: "csv", "xlsx", "sav".
+constexpr const char* Ending(TTableFormat format) {
+    switch (format) {
+    case TTableFormat::Xlsx:
+        return "xlsx";
+    case TTableFormat::Sav:
+        return "sav";
+    case TTableFormat::Csv:
+        break;
+    }
+    return "csv";
+}
+
+// The formats a run writes its tables in: a set of TTableFormat.
 struct TTableFormats {
     bool Csv = true;
     bool Xlsx = false;
     bool Sav = false;
+
+    static constexpr TTableFormats Only(TTableFormat format) {
+        return {format == TTableFormat::Csv, format == TTableFormat::Xlsx,
+                format == TTableFormat::Sav};
+    }
+    constexpr bool Has(TTableFormat format) const {
+        return format == TTableFormat::Xlsx ? Xlsx : format == TTableFormat::Sav ? Sav : Csv;
+    }
 };
 
 // The most characters a workbook's cell holds.

@@ -1,6 +1,7 @@
-// The main window's desktop conventions: its place on the screen when it is
-// not maximised, Page Down / Page Up left to the text panel while it has the
-// focus, and the status line that tells where Save and PDF… put their files.
+// The desktop conventions of the program's windows: a window's place on the
+// screen when it is not maximised, Page Down / Page Up left to an editor while
+// it has the focus, the status line that tells where Save and PDF… put their
+// files, and messages a screen reader speaks.
 #pragma once
 
 #include <QColor>

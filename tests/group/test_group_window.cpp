@@ -265,14 +265,14 @@ TEST_F(GroupWindow, ExportsTheRowsShownWithOrWithoutNamesAndWritesThePage) {
     const auto window = Read(group);
     window->Filter().SetText(QStringLiteral("more/"));
 
-    window->ExportRows((folder / "named.csv").string(), group::TGroupFileKind::Csv);
+    window->ExportRows((folder / "named.csv").string(), tables::TTableFormat::Csv);
     const auto named = toolsupport::ParseCsv(toolsupport::ReadAll(folder / "named.csv"));
     ASSERT_EQ(named.size(), 3U); // the header and the two rows shown
     EXPECT_EQ(named[0][0], "file");
     EXPECT_NE(std::find(named[0].begin(), named[0].end(), "name"), named[0].end());
 
     window->SetCodesOnly(true);
-    window->ExportRows((folder / "codes.csv").string(), group::TGroupFileKind::Csv);
+    window->ExportRows((folder / "codes.csv").string(), tables::TTableFormat::Csv);
     const auto codes = toolsupport::ParseCsv(toolsupport::ReadAll(folder / "codes.csv"));
     ASSERT_EQ(codes.size(), 3U);
     for (const char* left : {"file", "name", "identification"}) {
@@ -280,8 +280,8 @@ TEST_F(GroupWindow, ExportsTheRowsShownWithOrWithoutNamesAndWritesThePage) {
     }
     EXPECT_EQ(codes[1][0], "402");
 
-    for (const auto& [name, kind] : {std::pair{"t.xlsx", group::TGroupFileKind::Xlsx},
-                                     {"t.sav", group::TGroupFileKind::Sav}}) {
+    for (const auto& [name, kind] :
+         {std::pair{"t.xlsx", tables::TTableFormat::Xlsx}, {"t.sav", tables::TTableFormat::Sav}}) {
         window->ExportRows((folder / name).string(), kind);
         EXPECT_GT(fs::file_size(folder / name), 100U) << name;
     }
@@ -295,9 +295,8 @@ TEST_F(GroupWindow, ExportsTheRowsShownWithOrWithoutNamesAndWritesThePage) {
     EXPECT_TRUE(announcement->accessibleName().startsWith(QStringLiteral("Wrote ")));
 
     // A file that cannot be written: an exception naming it, nothing left behind.
-    EXPECT_THROW(
-        window->ExportRows((folder / "missing/x.csv").string(), group::TGroupFileKind::Csv),
-        std::exception);
+    EXPECT_THROW(window->ExportRows((folder / "missing/x.csv").string(), tables::TTableFormat::Csv),
+                 std::exception);
     EXPECT_FALSE(fs::exists(folder / "missing"));
 }
 
@@ -364,9 +363,15 @@ TEST_F(GroupWindow, ACancelledRetestLeavesTheWindowAsItWas) {
     EXPECT_EQ(window->View(), group::TGroupWindow::TView::Retest);
     EXPECT_EQ(StudyShown(*window), before);
 
-    // The page written is the retest shown, under its own folder's name.
+    // The page written is the retest shown, its sessions named by their
+    // folders' names, never by a path.
     window->WritePdf((folder / "retest.pdf").string());
     EXPECT_EQ(toolsupport::ReadAll(folder / "retest.pdf").substr(0, 5), "%PDF-");
+    if (toolsupport::ProgramExists("pdftotext")) {
+        const std::string text = toolsupport::PdfText(folder / "retest.pdf");
+        EXPECT_NE(text.find("second"), std::string::npos) << text;
+        EXPECT_EQ(text.find(folder.filename().string()), std::string::npos) << text;
+    }
     EXPECT_EQ(StudyShown(*window), before);
 
     // From the comparison of two groups too: it stays, the retest unread.
@@ -414,7 +419,7 @@ TEST_F(GroupWindow, RefusesToWriteEmptyTablesAndKeepsEarlierFiles) {
     window->ShowGroupView();
     window->Filter().SetText(QStringLiteral("no such record"));
     refused(
-        [&] { window->ExportRows((folder / "scores.csv").string(), group::TGroupFileKind::Csv); },
+        [&] { window->ExportRows((folder / "scores.csv").string(), tables::TTableFormat::Csv); },
         "No rows are shown: there is nothing to export");
     refused([&] { window->WritePdf((folder / "group.pdf").string()); },
             "No rows are shown: there is no page to write");
@@ -465,8 +470,8 @@ TEST_F(GroupWindow, ATypedEndingChoosesTheExportFormat) {
                 "\xEF\xBB\xBF"
                 "file,"}}) {
         const group::TExportTarget target = group::ExportTarget(
-            QString::fromStdString((folder / c.Typed).string()), group::kExportTypes.front());
-        window->ExportRows(ui::PathBytes(target.Path), target.Kind);
+            QString::fromStdString((folder / c.Typed).string()), group::kExportFormats.front());
+        window->ExportRows(ui::PathBytes(target.Path), target.Format);
         ASSERT_TRUE(fs::exists(folder / c.Written)) << c.Typed;
         EXPECT_EQ(toolsupport::ReadAll(folder / c.Written).substr(0, std::strlen(c.Starts)),
                   c.Starts)
@@ -497,7 +502,7 @@ TEST_F(GroupWindow, APlantedJournalInTheExportFolderIsNamedInABox) {
         }
     });
     watch.start(10);
-    window->ExportRows((folder / "out" / "scores.csv").string(), group::TGroupFileKind::Csv);
+    window->ExportRows((folder / "out" / "scores.csv").string(), tables::TTableFormat::Csv);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Journal ")) &&
                 shown.contains(QStringLiteral(".milman-set.Rm0001 is left alone")))

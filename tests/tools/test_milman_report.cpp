@@ -63,9 +63,11 @@ TEST_F(Tool, ReportsAreByteIdenticalToSave) {
     ProfilePart(unusual, TProfilePart::WorkIdeal)[6] = -1;
     ProfilePart(unusual, TProfilePart::Emotional)[2] = 99;
     WriteAll(folder / "in/11111.Milman.Result", record::JoinRecordText(record::SampleRecord()));
-    WriteAll(folder / "in/unusual.Result",
-             RecordText("Код: 42  Имя: Эйнштейн, «Альберт» \"A\"  Дата ПФО: 01.01.2020 0:00:00",
-                        unusual));
+    // 0x98, the one byte Windows-1251 leaves without a character, in the name.
+    std::string unusualText = RecordText(
+        "Код: 42  Имя: Эйнштейн, «Альберт» \"A\"  Дата ПФО: 01.01.2020 0:00:00", unusual);
+    unusualText.insert(unusualText.find('"'), "\x98");
+    WriteAll(folder / "in/unusual.Result", unusualText);
 
     QWidget window;
     const profile::TProfileCharts charts = profile::CreateProfileCharts(&window);

@@ -2,16 +2,18 @@
 
 #include "platform/TextEncoding.h"
 
-#include <QStringList>
-
 namespace milman_report {
 
 std::string RecordReportText(const record::TRecordLines& lines) {
-    QStringList shown;
+    // The text panel shows each line decoded from Windows-1251 and Save encodes
+    // it back (report::ReportText): the bytes return as they were, but for the
+    // one byte that is no character (0x98), shown as U+FFFD and saved as '?'.
+    std::string text;
     for (const std::string& line : lines) {
-        shown << QString::fromStdString(platform::Cp1251ToUtf8(line));
+        text += platform::Utf8ToCp1251(platform::Cp1251ToUtf8(line));
+        text += "\r\n";
     }
-    return report::ReportText(shown);
+    return text;
 }
 
 void AddRecordReport(platform::TAtomicFileSet& files, const report::TReportPaths& paths,

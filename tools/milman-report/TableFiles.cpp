@@ -1,8 +1,7 @@
 #include "tools/milman-report/TableFiles.h"
 
 #include "tables/Csv.h"
-#include "tables/Sav.h"
-#include "tables/Xlsx.h"
+#include "tables/TableFile.h"
 
 namespace milman_report {
 
@@ -19,20 +18,18 @@ void AddCsv(platform::TAtomicFileSet& files, const std::string& path, const tabl
 void AddTableFiles(platform::TAtomicFileSet& files, const report::TOutputFolder& folder,
                    std::string_view stem, const tables::TTable& table, const TFormats& formats,
                    const std::vector<const tables::TTable*>& moreSheets) {
-    if (formats.Csv) {
-        AddCsv(files, folder.File(stem, "csv"), table);
-    }
-    if (formats.Xlsx) {
+    for (const tables::TTableFormat format : tables::kTableFormats) {
+        if (!formats.Has(format)) {
+            continue;
+        }
         std::vector<const tables::TTable*> sheets = {&table};
-        sheets.insert(sheets.end(), moreSheets.begin(), moreSheets.end());
-        const std::string path = folder.File(stem, "xlsx");
-        files.Add(path, [&sheets, &path](platform::TStream& stream) {
-            tables::WriteXlsx(sheets, stream, path);
+        if (format == tables::TTableFormat::Xlsx) {
+            sheets.insert(sheets.end(), moreSheets.begin(), moreSheets.end());
+        }
+        const std::string path = folder.File(stem, tables::Ending(format));
+        files.Add(path, [format, &sheets, &path](platform::TStream& stream) {
+            tables::WriteTableFile(format, sheets, stream, path);
         });
-    }
-    if (formats.Sav) {
-        files.Add(folder.File(stem, "sav"),
-                  [&table](platform::TStream& stream) { tables::WriteSav(table, stream); });
     }
 }
 
