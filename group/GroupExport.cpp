@@ -22,7 +22,7 @@ void WriteGroupFile(const TGroupFile& file) {
 }
 
 TExportTarget ExportTarget(const QString& typed, tables::TTableFormat chosen) {
-    for (const tables::TTableFormat format : kExportFormats) {
+    for (const tables::TTableFormat format : tables::kTableFormats) {
         if (typed.endsWith(QLatin1Char('.') + QLatin1String(tables::Ending(format)),
                            Qt::CaseInsensitive)) {
             return {typed, format};

@@ -10,17 +10,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace group {
-
-// The table formats Export… offers, in the order of its filters.
-inline constexpr std::array<tables::TTableFormat, 3> kExportFormats = {
-    tables::TTableFormat::Csv, tables::TTableFormat::Xlsx, tables::TTableFormat::Sav};
 
 struct TGroupFile {
     std::string Path; // the system's bytes

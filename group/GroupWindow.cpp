@@ -854,9 +854,9 @@ void TGroupWindow::AskExport() {
     if (path.isEmpty()) {
         return;
     }
-    const TExportTarget target = ExportTarget(
-        path,
-        kExportFormats[static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosen)))]);
+    const TExportTarget target =
+        ExportTarget(path, tables::kTableFormats[static_cast<std::size_t>(
+                               std::max<qsizetype>(0, filters.indexOf(chosen)))]);
     ExportRows(ui::PathBytes(target.Path), target.Format);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,10 +42,11 @@ struct TTable {
     std::function<std::string(std::size_t row)> RowName{};
 };
 
-// A file format a table is written in.
+// A file format a table is written in; every one, in the order runs write
+// them and Export… offers them.
 enum class TTableFormat { Csv, Xlsx, Sav };
-inline constexpr TTableFormat kTableFormats[] = {TTableFormat::Csv, TTableFormat::Xlsx,
-                                                 TTableFormat::Sav};
+inline constexpr std::array<TTableFormat, 3> kTableFormats = {TTableFormat::Csv, TTableFormat::Xlsx,
+                                                              TTableFormat::Sav};
 
 // The file name ending of `format`, without the dot: "csv", "xlsx", "sav".
 constexpr const char* Ending(TTableFormat format) {

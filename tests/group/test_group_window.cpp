@@ -470,7 +470,7 @@ TEST_F(GroupWindow, ATypedEndingChoosesTheExportFormat) {
                 "\xEF\xBB\xBF"
                 "file,"}}) {
         const group::TExportTarget target = group::ExportTarget(
-            QString::fromStdString((folder / c.Typed).string()), group::kExportFormats.front());
+            QString::fromStdString((folder / c.Typed).string()), tables::kTableFormats.front());
         window->ExportRows(ui::PathBytes(target.Path), target.Format);
         ASSERT_TRUE(fs::exists(folder / c.Written)) << c.Typed;
         EXPECT_EQ(toolsupport::ReadAll(folder / c.Written).substr(0, std::strlen(c.Starts)),

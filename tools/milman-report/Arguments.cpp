@@ -30,7 +30,7 @@ enum : int {
 
 // Every option, in the order --help lists them: the one list that getopt's
 // tables and the options part of --help are made from.
-struct TOptionSpec {
+struct TOptionEntry {
     int Id;               // what getopt_long returns: the short option's letter,
                           // or one of the values above for a long option alone
     const char* Long;     // the name after "--"
@@ -38,7 +38,7 @@ struct TOptionSpec {
     const char* Help;     // --help's text, wrapped ("\n") to fit its column
 };
 
-constexpr TOptionSpec kOptions[] = {
+constexpr TOptionEntry kOptions[] = {
     {'o', "output", "DIR",
      "write the reports into DIR (default: Results), created\n"
      "when missing"},
@@ -104,10 +104,10 @@ constexpr std::size_t kHelpColumn = 21;
 const std::string& ShortOptions() {
     static const std::string letters = [] {
         std::string text = ":";
-        for (const TOptionSpec& spec : kOptions) {
-            if (spec.Id < 256) {
-                text += static_cast<char>(spec.Id);
-                text += spec.Argument != nullptr ? ":" : "";
+        for (const TOptionEntry& entry : kOptions) {
+            if (entry.Id < 256) {
+                text += static_cast<char>(entry.Id);
+                text += entry.Argument != nullptr ? ":" : "";
             }
         }
         return text;
@@ -119,9 +119,10 @@ const std::string& ShortOptions() {
 const option* LongOptions() {
     static const std::vector<option> options = [] {
         std::vector<option> table;
-        for (const TOptionSpec& spec : kOptions) {
-            table.push_back({spec.Long, spec.Argument != nullptr ? required_argument : no_argument,
-                             nullptr, spec.Id});
+        for (const TOptionEntry& entry : kOptions) {
+            table.push_back({entry.Long,
+                             entry.Argument != nullptr ? required_argument : no_argument, nullptr,
+                             entry.Id});
         }
         table.push_back({nullptr, 0, nullptr, 0});
         return table;
@@ -133,15 +134,15 @@ const option* LongOptions() {
 // `value` can only have come from it: getopt_long returns '?' with optopt set
 // to that value for "--pdf=yes". A short option's letter counts only when the
 // letter is a valid short option (which would not have failed by itself).
-const TOptionSpec* LongOptionGivenAnArgument(int value) {
+const TOptionEntry* LongOptionGivenAnArgument(int value) {
     const bool isShort = value > 0 && value < 256 &&
                          ShortOptions().find(static_cast<char>(value)) != std::string::npos;
     if (value < 256 && !isShort) {
         return nullptr;
     }
-    for (const TOptionSpec& spec : kOptions) {
-        if (spec.Id == value && spec.Argument == nullptr) {
-            return &spec;
+    for (const TOptionEntry& entry : kOptions) {
+        if (entry.Id == value && entry.Argument == nullptr) {
+            return &entry;
         }
     }
     return nullptr;
@@ -152,17 +153,18 @@ const TOptionSpec* LongOptionGivenAnArgument(int value) {
 // begin on the next line.
 std::string OptionsHelpText() {
     std::string text;
-    for (const TOptionSpec& spec : kOptions) {
-        std::string left = spec.Id < 256 ? std::string("  -") + static_cast<char>(spec.Id) + ", --"
-                                         : std::string("      --");
-        left += spec.Long;
-        if (spec.Argument != nullptr) {
-            left += std::string("=") + spec.Argument;
+    for (const TOptionEntry& entry : kOptions) {
+        std::string left = entry.Id < 256
+                               ? std::string("  -") + static_cast<char>(entry.Id) + ", --"
+                               : std::string("      --");
+        left += entry.Long;
+        if (entry.Argument != nullptr) {
+            left += std::string("=") + entry.Argument;
         }
         text += left;
         text += left.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - left.size(), ' ')
                                                : "\n" + std::string(kHelpColumn, ' ');
-        for (const char* c = spec.Help; *c != '\0'; ++c) {
+        for (const char* c = entry.Help; *c != '\0'; ++c) {
             text += *c;
             if (*c == '\n') {
                 text += std::string(kHelpColumn, ' ');
@@ -338,7 +340,7 @@ void CheckInputs(const TArguments& arguments, const TGiven& given) {
         throw EUsageError(std::string("option requires an argument -- '") +
                           static_cast<char>(optopt) + "'");
     }
-    if (const TOptionSpec* o = LongOptionGivenAnArgument(optopt)) {
+    if (const TOptionEntry* o = LongOptionGivenAnArgument(optopt)) {
         throw EUsageError(std::string("option '--") + o->Long + "' doesn't allow an argument");
     }
     if (optopt > 0 && optopt < 256) {
@@ -485,8 +487,8 @@ std::string OutputHelpText() {
 
 std::vector<std::string> OptionNames() {
     std::vector<std::string> names;
-    for (const TOptionSpec& spec : kOptions) {
-        names.emplace_back(spec.Long);
+    for (const TOptionEntry& entry : kOptions) {
+        names.emplace_back(entry.Long);
     }
     return names;
 }
