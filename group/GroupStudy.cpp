@@ -1,41 +1,40 @@
 #include "group/GroupStudy.h"
 
-#include <set>
-#include <string_view>
-
 namespace group {
 
-void TGroupStudy::Reset() {
-    a_.clear();
-    b_.clear();
+void TGroupStudy::NewFolder() {
     pending_.reset();
+    retested_.reset();
+    retestFolder_.clear();
+    compared_.reset();
     ShowGroup();
 }
 
-// The window's records all come from one reading of one folder: the same
-// record is the same file as named there.
-const analysis::TRespondent* TGroupStudy::SharedRecord() const {
-    std::set<std::string_view> inB;
-    for (const analysis::TRespondent& r : b_) {
-        inB.insert(r.File);
-    }
-    for (const analysis::TRespondent& r : a_) {
-        if (inB.contains(r.File)) {
-            return &r;
-        }
-    }
-    return nullptr;
+study::TSharedFiles TGroupStudy::Shared() const {
+    return study::SharedRecords(groups_[0].Records, groups_[1].Records);
 }
 
 void TGroupStudy::Compare() {
-    compared_ = std::make_unique<analysis::TGroupComparisons>(analysis::CompareAllScores(a_, b_));
-    retested_.reset();
-    means_ = {analysis::StatisticsOf(a_).Means(), analysis::StatisticsOf(b_).Means()};
+    compared_ = std::make_unique<study::TComparison>(study::CompareGroups(groups_[0], groups_[1]));
     view_ = TView::Compare;
 }
 
-void TGroupStudy::StartRetest(std::vector<analysis::TRespondent> first, std::string folder) {
-    pending_ = std::make_unique<TSessions>(TSessions{std::move(first), {}, std::move(folder)});
+void TGroupStudy::SetGroupLabel(int side, std::string label) {
+    if (compared_) {
+        (side == 0 ? compared_->A : compared_->B).Label = label;
+    }
+    groups_.at(side).Label = std::move(label);
+}
+
+void TGroupStudy::SetSessionLabel(int session, std::string label) {
+    if (retested_) {
+        (session == 1 ? retested_->First : retested_->Second).Label = std::move(label);
+    }
+}
+
+void TGroupStudy::StartRetest(study::TGroup first, std::string folder, std::string secondLabel) {
+    pending_ = std::make_unique<TPending>(
+        TPending{std::move(first), {std::move(secondLabel), {}}, std::move(folder)});
 }
 
 void TGroupStudy::AddToSecondSession(std::vector<analysis::TRespondent>&& records) {
@@ -43,7 +42,7 @@ void TGroupStudy::AddToSecondSession(std::vector<analysis::TRespondent>&& record
         return;
     }
     for (analysis::TRespondent& r : records) {
-        pending_->Second.push_back(std::move(r));
+        pending_->Second.Records.push_back(std::move(r));
     }
 }
 
@@ -51,26 +50,16 @@ void TGroupStudy::FinishRetest() {
     if (!pending_) {
         return;
     }
-    retest_ = std::move(*pending_);
-    pending_.reset();
-    pairing_ = analysis::PairByCode(retest_.First, retest_.Second);
-    retested_ = std::make_unique<analysis::TPairedComparisons>(
-        analysis::CompareAllPairs(retest_.First, retest_.Second, pairing_));
+    const std::unique_ptr<TPending> pending = std::move(pending_);
+    retested_ = std::make_unique<study::TRetest>(
+        study::CompareSessions(std::move(pending->First), std::move(pending->Second)));
+    retestFolder_ = std::move(pending->Folder);
     compared_.reset();
-    analysis::TScoreStatistics first;
-    analysis::TScoreStatistics second;
-    for (const analysis::TPairing::TPair& pair : pairing_.Pairs) {
-        first.Add(retest_.First[pair.First].Profile);
-        second.Add(retest_.Second[pair.Second].Profile);
-    }
-    means_ = {first.Means(), second.Means()};
     view_ = TView::Retest;
 }
 
 void TGroupStudy::ShowGroup() {
     view_ = TView::Group;
-    compared_.reset();
-    retested_.reset();
 }
 
 } // namespace group

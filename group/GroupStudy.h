@@ -1,11 +1,12 @@
-// What the group window compares: groups A and B of its records, or two
-// sessions paired by code, and which of its three views it shows. No widgets:
-// the window shows what this holds.
+// What the group window compares: groups A and B, each with its label, or
+// two sessions paired by code, and which of its three views it shows. No
+// widgets: the window shows what this holds, and the study (study/) does
+// the comparing, as it does for milman-report.
 #pragma once
 
-#include "analysis/Groups.h"
-#include "profile/ProfileModels.h"
+#include "study/Study.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,24 +18,29 @@ class TGroupStudy {
 public:
     enum class TView { Group, Compare, Retest };
 
-    // A new folder: no groups and no sessions, the group's own view.
-    void Reset();
+    // A new folder: no sessions, the group's own view; groups A and B stay.
+    void NewFolder();
 
-    void SetA(std::vector<analysis::TRespondent> records) { a_ = std::move(records); }
-    void SetB(std::vector<analysis::TRespondent> records) { b_ = std::move(records); }
-    std::size_t SizeA() const { return a_.size(); }
-    std::size_t SizeB() const { return b_.size(); }
-    bool CanCompare() const { return !a_.empty() && !b_.empty(); }
-    // A record that is in both A and B (the first of A's), or null. Groups
-    // that share one are not independent: Compare is refused.
-    const analysis::TRespondent* SharedRecord() const;
+    // Group A (side 0) or B (side 1).
+    void SetGroup(int side, study::TGroup group) { groups_.at(side) = std::move(group); }
+    const study::TGroup& Group(int side) const { return groups_.at(side); }
+    std::size_t SizeA() const { return groups_[0].Records.size(); }
+    std::size_t SizeB() const { return groups_[1].Records.size(); }
+    bool CanCompare() const { return SizeA() > 0 && SizeB() > 0; }
+    // The records that are in both A and B. Groups that share one are not
+    // independent: Compare is refused.
+    study::TSharedFiles Shared() const;
     // Compares A and B, which CanCompare, and turns to the comparison.
     void Compare();
 
-    // The first session, and the folder the second is read from. Until
-    // FinishRetest, the retest shown before (its sessions, folder and
-    // figures) stays as it was.
-    void StartRetest(std::vector<analysis::TRespondent> first, std::string folder);
+    // A group's label (side 0 or 1); the comparison shown takes it too.
+    void SetGroupLabel(int side, std::string label);
+    // A session's label (1 or 2) of the retest shown.
+    void SetSessionLabel(int session, std::string label);
+
+    // The first session, and the folder the second is read from, labelled.
+    // Until FinishRetest, the retest shown before stays as it was.
+    void StartRetest(study::TGroup first, std::string folder, std::string secondLabel);
     void AddToSecondSession(std::vector<analysis::TRespondent>&& records);
     // A retest started and neither finished nor dropped.
     bool RetestPending() const { return pending_ != nullptr; }
@@ -49,29 +55,23 @@ public:
 
     TView View() const { return view_; }
     // The comparison shown: valid in the Compare view.
-    const analysis::TGroupComparisons& Compared() const { return *compared_; }
-    // The retest shown: valid in the Retest view.
-    const analysis::TPairedComparisons& Retested() const { return *retested_; }
-    const analysis::TPairing& Pairing() const { return pairing_; }
-    const std::string& RetestFolder() const { return retest_.Folder; }
-    // The two mean profiles compared: of A and B, or of the paired records of
-    // the first and second session.
-    const std::pair<profile::TMeanProfile, profile::TMeanProfile>& Means() const { return means_; }
+    const study::TComparison& Compared() const { return *compared_; }
+    // The retest last made, shown in the Retest view; null before one.
+    const study::TRetest* Retested() const { return retested_.get(); }
+    const std::string& RetestFolder() const { return retestFolder_; }
 
 private:
-    struct TSessions {
-        std::vector<analysis::TRespondent> First, Second;
+    struct TPending {
+        study::TGroup First, Second;
         std::string Folder; // the second session's
     };
 
-    std::vector<analysis::TRespondent> a_, b_;
-    TSessions retest_;                   // the retest shown
-    std::unique_ptr<TSessions> pending_; // the retest being read
+    std::array<study::TGroup, 2> groups_;
+    std::unique_ptr<TPending> pending_; // the retest being read
     TView view_ = TView::Group;
-    std::unique_ptr<analysis::TGroupComparisons> compared_;
-    std::unique_ptr<analysis::TPairedComparisons> retested_;
-    analysis::TPairing pairing_;
-    std::pair<profile::TMeanProfile, profile::TMeanProfile> means_{};
+    std::unique_ptr<study::TComparison> compared_;
+    std::unique_ptr<study::TRetest> retested_;
+    std::string retestFolder_;
 };
 
 } // namespace group

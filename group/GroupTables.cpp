@@ -2,95 +2,123 @@
 
 #include "analysis/ScoreNames.h"
 
-#include <cmath>
+#include <QFont>
+#include <QLocale>
 
 namespace group {
-namespace {
 
-// The index of a score's column name, or -1 for any other text.
-int ScoreIndex(const std::string& text) {
-    const auto& names = analysis::ScoreColumnNames();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == text) {
-            return static_cast<int>(i);
-        }
+QString TStatisticsModel::Header(study::TReadingColumn column, std::size_t holmScores) {
+    using TColumn = study::TReadingColumn;
+    const auto p = [holmScores](const QString& test) {
+        return tr("p %1 (Holm over %2)").arg(test).arg(holmScores);
+    };
+    switch (column) {
+    case TColumn::N:
+        return QStringLiteral("n");
+    case TColumn::Mean:
+        return tr("Mean");
+    case TColumn::Sd:
+        return tr("SD");
+    case TColumn::Min:
+        return tr("Min");
+    case TColumn::Median:
+        return tr("Median");
+    case TColumn::Max:
+        return tr("Max");
+    case TColumn::MeanA:
+        return tr("Mean A");
+    case TColumn::MeanB:
+        return tr("Mean B");
+    case TColumn::DiffAB:
+        return QStringLiteral("A − B");
+    case TColumn::CohenD:
+        return tr("Cohen's d");
+    case TColumn::WelchP:
+        return p(tr("Welch"));
+    case TColumn::MannWhitneyP:
+        return p(tr("Mann–Whitney"));
+    case TColumn::Mean1:
+        return tr("Mean 1");
+    case TColumn::Mean2:
+        return tr("Mean 2");
+    case TColumn::Diff21:
+        return QStringLiteral("2 − 1");
+    case TColumn::Dz:
+        return QStringLiteral("d_z");
+    case TColumn::PairedP:
+        return p(tr("paired t"));
+    case TColumn::WilcoxonP:
+        return p(tr("Wilcoxon"));
     }
-    return -1;
+    return {};
 }
 
-} // namespace
-
-void TStatisticsModel::SetTable(const tables::TTable& table) {
+void TStatisticsModel::SetReading(study::TReadingTable table) {
     beginResetModel();
-    columns_ = table.Columns;
-    rows_.assign(table.RowCount, {});
-    for (std::size_t row = 0; row < table.RowCount; ++row) {
-        rows_[row].resize(columns_.size());
-        table.Row(row, rows_[row]);
+    table_ = std::move(table);
+    header_ = QStringList{tr("Score")};
+    std::size_t test = 0;
+    for (const study::TReadingColumn column : table_.Columns) {
+        const bool isP = column == study::TReadingColumn::WelchP ||
+                         column == study::TReadingColumn::MannWhitneyP ||
+                         column == study::TReadingColumn::PairedP ||
+                         column == study::TReadingColumn::WilcoxonP;
+        header_ << Header(column,
+                          isP && test < table_.HolmScores.size() ? table_.HolmScores[test++] : 0);
     }
     endResetModel();
 }
 
 int TStatisticsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(table_.Rows.size());
 }
 
 int TStatisticsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
-}
-
-QString TStatisticsModel::FormatNumber(double value) {
-    if (std::isfinite(value) && value == std::round(value) && std::abs(value) < 1e9) {
-        return QString::number(static_cast<long long>(value));
-    }
-    if (std::abs(value) < 0.1) {
-        return QString::number(value, 'g', 3);
-    }
-    return QString::number(value, 'f', 2);
+    return parent.isValid() ? 0 : static_cast<int>(header_.size());
 }
 
 QVariant TStatisticsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    const tables::TCell& cell =
-        rows_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
-    if (const auto* number = std::get_if<double>(&cell)) {
+    const study::TReadingRow& row = table_.Rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::FontRole && row.Marked) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (index.column() == 0) {
         if (role == Qt::DisplayRole) {
-            return FormatNumber(*number);
+            // Marked as the pages mark a row whose p is below 0.05.
+            return (row.Marked ? QStringLiteral("● ") : QString()) +
+                   QString::fromStdString(analysis::ScoreShortLabels()[row.Score]);
         }
         if (role == Qt::ToolTipRole) {
-            return QString::number(*number, 'g', 16);
-        }
-        if (role == Qt::TextAlignmentRole) {
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return QString::fromStdString(analysis::ScoreLabels()[row.Score]);
         }
         return {};
     }
-    const auto* text = std::get_if<std::string>(&cell);
-    if (text == nullptr || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    const study::TReadingCell& cell = row.Cells[static_cast<std::size_t>(index.column() - 1)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(cell.Text);
+    case Qt::ToolTipRole:
+        // The figure exactly, as the exported files hold it.
+        return cell.Exact ? QString::number(*cell.Exact, 'g', QLocale::FloatingPointShortest)
+                          : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    default:
         return {};
     }
-    const int score = ScoreIndex(*text);
-    if (score < 0) {
-        return QString::fromStdString(*text);
-    }
-    const auto i = static_cast<std::size_t>(score);
-    return QString::fromStdString(role == Qt::DisplayRole ? analysis::ScoreShortLabels()[i]
-                                                          : analysis::ScoreLabels()[i]);
 }
 
 QVariant TStatisticsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 ||
-        section >= static_cast<int>(columns_.size())) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= header_.size()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    const tables::TColumn& column = columns_[static_cast<std::size_t>(section)];
-    if (role == Qt::DisplayRole) {
-        return QString::fromStdString(column.Name);
-    }
-    if (role == Qt::ToolTipRole && !column.Label.empty()) {
-        return QString::fromStdString(column.Label);
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        return header_[section];
     }
     return {};
 }

@@ -1,13 +1,14 @@
-// A table of the statistics (descriptive figures, a comparison of two groups
-// or of two sessions) as the group window shows it: the cells taken once, the
-// scores under their short Russian names, numbers rounded for reading.
+// The figures of the group window's third pane: a group's descriptive figures,
+// or two groups or two sessions compared, as study::TReadingTable gives them
+// for the pages: the scores under their short Russian names, numbers rounded
+// by the pages' rule, significant rows marked, the exact figure in each
+// cell's tooltip, and headers in the interface's language.
 #pragma once
 
-#include "tables/Table.h"
+#include "study/Reading.h"
 
 #include <QAbstractTableModel>
-
-#include <vector>
+#include <QStringList>
 
 namespace group {
 
@@ -17,8 +18,7 @@ class TStatisticsModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Takes every cell of `table` now: what it refers to need not outlive it.
-    void SetTable(const tables::TTable& table);
+    void SetReading(study::TReadingTable table);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,13 +26,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // A number as the table shows it: whole numbers without decimals, p values
-    // and other small figures with three significant digits, else two decimals.
-    static QString FormatNumber(double value);
+    // A column's header: what it holds, and for a p value, over how many
+    // scores Holm's adjustment ran (`holmScores`).
+    static QString Header(study::TReadingColumn column, std::size_t holmScores);
 
 private:
-    std::vector<tables::TColumn> columns_;
-    std::vector<std::vector<tables::TCell>> rows_;
+    study::TReadingTable table_;
+    QStringList header_;
 };
 
 } // namespace group

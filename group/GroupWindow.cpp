@@ -7,9 +7,11 @@
 #include "group/GroupModel.h"
 #include "group/GroupTables.h"
 #include "group/HistoryWindow.h"
+#include "platform/AtomicFileSet.h"
 #include "profile/ProfileModels.h"
 #include "report/OutputFolder.h"
 #include "report/StudyPages.h"
+#include "study/Reading.h"
 #include "ui/DesktopConventions.h"
 #include "ui/ErrorBox.h"
 #include "ui/Folders.h"
@@ -21,6 +23,8 @@
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,8 +41,10 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -48,6 +54,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
@@ -79,6 +86,7 @@ void FitColumnsToFont(QTableView& view, std::initializer_list<std::pair<int, QSt
 
 const QString kFolderKey = QStringLiteral("group/folder");
 const QString kGeometryKey = QStringLiteral("group/geometry");
+const QString kWrittenKey = QStringLiteral("group/written");
 
 // How long the figures wait after the rows shown change, so that a reading in
 // progress recomputes them a few times a second at most.
@@ -89,6 +97,101 @@ QString FolderName(const std::string& folder) {
     const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
     return name.isEmpty() ? path : name;
 }
+
+// Why the retest left a record out.
+QString UnpairedReason(const analysis::TPairing::TUnpaired& u, const study::TRetest& retest) {
+    using TReason = analysis::TPairing::TReason;
+    const study::TGroup& own = u.Session == 1 ? retest.First : retest.Second;
+    const study::TGroup& other = u.Session == 1 ? retest.Second : retest.First;
+    const QString code =
+        QString::fromStdString(analysis::MatchingCode(own.Records[u.Index].Id.Code));
+    switch (u.Reason) {
+    case TReason::NoCode:
+        return TGroupWindow::tr("left out of the retest: the record has no code");
+    case TReason::NoPartner:
+        return TGroupWindow::tr("left out of the retest: code %1 is not in %2")
+            .arg(code, QString::fromStdString(other.Label));
+    case TReason::CodeRepeated:
+        return TGroupWindow::tr("left out of the retest: code %1 is on %2 records of %3")
+            .arg(code)
+            .arg(u.Namesakes.size() + 1)
+            .arg(QString::fromStdString(own.Label));
+    case TReason::PartnerCodeRepeated:
+        return TGroupWindow::tr("left out of the retest: code %1 is on %2 records of %3")
+            .arg(code)
+            .arg(u.Namesakes.size())
+            .arg(QString::fromStdString(other.Label));
+    }
+    return {};
+}
+
+// A file name offered for a page or a study's folder: the words as a name
+// that any system takes.
+QString OfferedName(const QString& words) {
+    return QString::fromStdString(report::CodeFileName(words.toStdString()));
+}
+
+// Export… of a comparison or a retest: the folder its tables go into and
+// their formats, as milman-report's -o and --format take them.
+class TStudyExportDialog : public QDialog {
+public:
+    TStudyExportDialog(QWidget* parent, const QString& title, const QString& folder)
+        : QDialog(parent) {
+        setObjectName("StudyExportDialog");
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        auto* caption = new QLabel(TGroupWindow::tr("Folder for the tables:"), this);
+        auto* row = new QHBoxLayout();
+        folder_ = new QLineEdit(folder, this);
+        folder_->setObjectName("StudyExportFolder");
+        folder_->setAccessibleName(TGroupWindow::tr("Folder for the tables"));
+        folder_->setMinimumWidth(folder_->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 50);
+        caption->setBuddy(folder_);
+        auto* browse = new QPushButton(TGroupWindow::tr("Browse…"), this);
+        connect(browse, &QPushButton::clicked, this, [this] {
+            const QString chosen = QFileDialog::getExistingDirectory(
+                this, windowTitle(), QFileInfo(folder_->text()).absolutePath());
+            if (!chosen.isEmpty()) {
+                folder_->setText(chosen);
+            }
+        });
+        row->addWidget(folder_);
+        row->addWidget(browse);
+        layout->addWidget(caption);
+        layout->addLayout(row);
+        const QString names[] = {TGroupWindow::tr("CSV tables"),
+                                 TGroupWindow::tr("Excel workbooks"),
+                                 TGroupWindow::tr("SPSS data files")};
+        for (std::size_t i = 0; i < formats_.size(); ++i) {
+            formats_[i] = new QCheckBox(names[i], this);
+            formats_[i]->setObjectName(QStringLiteral("StudyExport") +
+                                       QLatin1String(tables::Ending(tables::kTableFormats[i])));
+            layout->addWidget(formats_[i]);
+        }
+        formats_[0]->setChecked(true);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        // Enter in the folder field writes, as in a file dialog.
+        browse->setAutoDefault(false);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+
+    QString Folder() const { return folder_->text(); }
+    // CSV when none is ticked.
+    tables::TTableFormats Formats() const {
+        tables::TTableFormats formats;
+        formats.Xlsx = formats_[1]->isChecked();
+        formats.Sav = formats_[2]->isChecked();
+        formats.Csv = formats_[0]->isChecked() || !(formats.Xlsx || formats.Sav);
+        return formats;
+    }
+
+private:
+    QLineEdit* folder_ = nullptr;
+    std::array<QCheckBox*, 3> formats_{};
+};
 
 } // namespace
 
@@ -103,6 +206,7 @@ TGroupWindow::TGroupWindow(TOpenRecord openRecord, TUseAsReference useAsReferenc
     setWindowTitle(tr("Group"));
     resize(1240, 900);
     restoreGeometry(ui::ProgramSettings().value(kGeometryKey).toByteArray());
+    FitIntoScreen();
 
     model_ = new TGroupTableModel(this);
     filter_ = new TGroupFilterModel(model_, this);
@@ -274,6 +378,49 @@ void TGroupWindow::CreateFilterBar() {
     }
 }
 
+// Each group's and each session's label, which the user may change, under
+// the table; the sessions' once there is a retest.
+void TGroupWindow::CreateLabels(QWidget* top, QVBoxLayout* topLayout) {
+    const auto labelRow = [this, top](const QString(&captions)[2], const char* const(&names)[2],
+                                      const QString(&accessible)[2], QLineEdit*(&edits)[2],
+                                      QLabel** sizes, auto setLabel) {
+        auto* row = new QWidget(top);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int side = 0; side < 2; ++side) {
+            auto* caption = new QLabel(captions[side], row);
+            edits[side] = new QLineEdit(row);
+            edits[side]->setObjectName(names[side]);
+            edits[side]->setAccessibleName(accessible[side]);
+            edits[side]->setEnabled(false);
+            edits[side]->setMaximumWidth(260);
+            edits[side]->installEventFilter(this);
+            caption->setBuddy(edits[side]);
+            connect(edits[side], &QLineEdit::textEdited, this,
+                    [setLabel, side](const QString& text) { setLabel(side, text); });
+            layout->addWidget(caption);
+            layout->addWidget(edits[side]);
+            if (sizes != nullptr) {
+                sizes[side] = new QLabel(row);
+                layout->addWidget(sizes[side]);
+            }
+            layout->addSpacing(caption->fontMetrics().horizontalAdvance(QStringLiteral("xx")));
+        }
+        layout->addStretch();
+        return row;
+    };
+    topLayout->addWidget(
+        labelRow({tr("Group A:"), tr("Group B:")}, {"GroupLabelA", "GroupLabelB"},
+                 {tr("Label of group A"), tr("Label of group B")}, groupLabels_, groupSizes_,
+                 [this](int side, const QString& text) { SetGroupLabel(side, text); }));
+    sessionsBar_ =
+        labelRow({tr("Session 1:"), tr("Session 2:")}, {"SessionLabel1", "SessionLabel2"},
+                 {tr("Label of session 1"), tr("Label of session 2")}, sessionLabels_, nullptr,
+                 [this](int side, const QString& text) { SetSessionLabel(side + 1, text); });
+    sessionsBar_->hide();
+    topLayout->addWidget(sessionsBar_);
+}
+
 QWidget* TGroupWindow::CreateCentre() {
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName("GroupSplitter");
@@ -303,8 +450,10 @@ QWidget* TGroupWindow::CreateCentre() {
     separator->setSeparator(true);
     table_->addActions({actHistory_, separator, actSetA_, actSetB_});
     topLayout->addWidget(table_);
+    CreateLabels(top, topLayout);
     studyLine_ = new QLabel(top);
     studyLine_->setObjectName("GroupStudyLine");
+    studyLine_->setWordWrap(true);
     topLayout->addWidget(studyLine_);
 
     charts_ = new TGroupCharts(splitter);
@@ -381,6 +530,10 @@ void TGroupWindow::SetFocusOrder() {
                               dateFrom_,
                               dateTo_,
                               table_,
+                              groupLabels_[0],
+                              groupLabels_[1],
+                              sessionLabels_[0],
+                              sessionLabels_[1],
                               charts_->Charts()[0],
                               charts_->Charts()[1],
                               charts_->Charts()[2],
@@ -422,7 +575,10 @@ void TGroupWindow::OpenFolder(const std::string& folder) {
     ui::ProgramSettings().setValue(kFolderKey, ui::PathText(folder));
     model_->Reset(folder);
     notRead_->clear();
-    study_.Reset();
+    shownRetestFrom_ = -1;
+    // Groups A and B keep their records: each may come from another folder.
+    study_.NewFolder();
+    sessionsBar_->hide();
     UpdateSummaryNow();
     loadDone_ = 0;
     loadTotal_ = 0;
@@ -480,8 +636,25 @@ void TGroupWindow::UpdateTitle() {
     if (loader_->Running()) {
         setWindowTitle(
             tr("Group: %1 — reading %2 of %3").arg(folderName_).arg(loadDone_).arg(loadTotal_));
-    } else {
-        setWindowTitle(tr("Group: %1 — n = %2").arg(folderName_).arg(model_->rowCount()));
+        return;
+    }
+    switch (View()) {
+    case TView::Group:
+        setWindowTitle(tr("Group: %1 — n = %2").arg(ShownLabel()).arg(filter_->rowCount()));
+        break;
+    case TView::Compare:
+        setWindowTitle(tr("Compare: %1 (n = %2) and %3 (n = %4)")
+                           .arg(QString::fromStdString(study_.Compared().A.Label))
+                           .arg(study_.Compared().A.Records.size())
+                           .arg(QString::fromStdString(study_.Compared().B.Label))
+                           .arg(study_.Compared().B.Records.size()));
+        break;
+    case TView::Retest:
+        setWindowTitle(tr("Retest: %1 and %2 — %3 pairs")
+                           .arg(QString::fromStdString(study_.Retested()->First.Label),
+                                QString::fromStdString(study_.Retested()->Second.Label))
+                           .arg(study_.Retested()->Pairing.Pairs.size()));
+        break;
     }
 }
 
@@ -514,9 +687,10 @@ void TGroupWindow::UpdateSummaryNow() {
     }
     shownMeans_ = shown_.Means();
     if (View() == TView::Group) {
-        statistics_->SetTable(analysis::SummaryTable(shown_));
+        statistics_->SetReading(study::GroupReading(shown_));
         ShowCurrentRow();
     }
+    UpdateTitle();
     UpdateHistories(rows);
     EnableCommands();
 }
@@ -596,15 +770,68 @@ std::vector<analysis::TRespondent> TGroupWindow::ChosenRecords() const {
 // Each step of a study is told in the status bar, which a screen reader
 // speaks, as well as shown in the study line.
 void TGroupWindow::SetAsA() {
-    study_.SetA(ChosenRecords());
-    EnableCommands();
-    statusBar()->showMessage(tr("Group A: %1 records").arg(study_.SizeA()));
+    SetGroup(0);
 }
 
 void TGroupWindow::SetAsB() {
-    study_.SetB(ChosenRecords());
+    SetGroup(1);
+}
+
+QString TGroupWindow::ShownLabel() const {
+    const QString filter = filterText_->text().trimmed();
+    return filter.isEmpty() ? folderName_ : filter;
+}
+
+void TGroupWindow::SetGroup(int side) {
+    const bool selection = table_->selectionModel()->selectedRows().size() >= 2;
+    const QString label = selection ? folderName_ : ShownLabel();
+    study_.SetGroup(side, {label.toStdString(), ChosenRecords()});
+    groupLabels_[side]->setText(label);
+    groupLabels_[side]->setEnabled(true);
+    groupSizes_[side]->setText(QStringLiteral("n = %1").arg(study_.Group(side).Records.size()));
     EnableCommands();
-    statusBar()->showMessage(tr("Group B: %1 records").arg(study_.SizeB()));
+    QString message = tr("Group %1: %2, %3 records")
+                          .arg(side == 0 ? QStringLiteral("A") : QStringLiteral("B"), label)
+                          .arg(study_.Group(side).Records.size());
+    if (const study::TSharedFiles shared = study_.Shared(); shared.Count > 0) {
+        message += QStringLiteral("   ") + tr("%1 records are in both A and B: Compare refuses "
+                                              "groups that share records")
+                                               .arg(shared.Count);
+    }
+    statusBar()->showMessage(message);
+}
+
+void TGroupWindow::SetGroupLabel(int side, const QString& label) {
+    if (label.trimmed().isEmpty()) {
+        return; // a group is never unnamed: the label typed last stays
+    }
+    if (groupLabels_[side]->text() != label) {
+        groupLabels_[side]->setText(label);
+    }
+    study_.SetGroupLabel(side, label.toStdString());
+    if (View() == TView::Compare) {
+        ShowComparisonFigures();
+    }
+    UpdateTitle();
+}
+
+void TGroupWindow::SetSessionLabel(int session, const QString& label) {
+    if (label.trimmed().isEmpty() || study_.Retested() == nullptr) {
+        return;
+    }
+    if (sessionLabels_[session - 1]->text() != label) {
+        sessionLabels_[session - 1]->setText(label);
+    }
+    study_.SetSessionLabel(session, label.toStdString());
+    if (View() == TView::Retest) {
+        ShowComparisonFigures();
+    }
+    UpdateTitle();
+    EnableCommands();
+}
+
+QString TGroupWindow::GroupLabel(int side) const {
+    return QString::fromStdString(study_.Group(side).Label);
 }
 
 void TGroupWindow::UseAsReference() {
@@ -624,25 +851,54 @@ void TGroupWindow::Compare() {
         throw std::runtime_error(
             tr("Set groups A and B first: each needs at least one record").toStdString());
     }
-    if (const analysis::TRespondent* shared = study_.SharedRecord()) {
+    if (const study::TSharedFiles shared = study_.Shared(); shared.Count > 0) {
+        const QString first = ui::PathText(shared.First);
         throw std::runtime_error(
-            tr("%1 is in both groups A and B: a record can be in one of them only")
-                .arg(ui::PathText(shared->File))
+            (shared.Count == 1
+                 ? tr("%1 is in both groups A and B: a record can be in one of them only")
+                       .arg(first)
+                 : tr("%1 and %2 more records are in both groups A and B: a record can be in "
+                      "one of them only")
+                       .arg(first)
+                       .arg(shared.Count - 1))
                 .toStdString());
     }
     study_.Compare();
-    statistics_->SetTable(analysis::CompareTable(study_.Compared()));
-    charts_->ShowComparison(
-        study_.Means().first, QStringLiteral("A"), study_.Means().second, QStringLiteral("B"),
-        QStringLiteral("A: n = %1, B: n = %2").arg(study_.SizeA()).arg(study_.SizeB()));
+    ShowComparisonFigures();
+    UpdateTitle();
     EnableCommands();
     statusBar()->showMessage(tr("Groups A (%1 records) and B (%2 records) compared")
                                  .arg(study_.SizeA())
                                  .arg(study_.SizeB()));
 }
 
+// The figures and the charts of the comparison or the retest shown, under
+// their labels.
+void TGroupWindow::ShowComparisonFigures() {
+    if (View() == TView::Compare) {
+        const study::TComparison& c = study_.Compared();
+        statistics_->SetReading(study::CompareReading(c.Scores));
+        charts_->ShowComparison(c.StatisticsA.Means(), QStringLiteral("A"), c.StatisticsB.Means(),
+                                QStringLiteral("B"),
+                                QStringLiteral("A: %1, n = %2   B: %3, n = %4")
+                                    .arg(QString::fromStdString(c.A.Label))
+                                    .arg(c.A.Records.size())
+                                    .arg(QString::fromStdString(c.B.Label))
+                                    .arg(c.B.Records.size()));
+    } else if (View() == TView::Retest) {
+        const study::TRetest& r = *study_.Retested();
+        statistics_->SetReading(study::RetestReading(r.Scores));
+        charts_->ShowComparison(
+            r.Statistics1.Means(), QStringLiteral("1"), r.Statistics2.Means(), QStringLiteral("2"),
+            QStringLiteral("1: %1   2: %2   n = %3")
+                .arg(QString::fromStdString(r.First.Label), QString::fromStdString(r.Second.Label))
+                .arg(r.Pairing.Pairs.size()));
+    }
+}
+
 void TGroupWindow::OpenRetestFolder(const std::string& folder) {
-    study_.StartRetest(filter_->ShownRecords(), folder);
+    study_.StartRetest({ShownLabel().toStdString(), filter_->ShownRecords()}, folder,
+                       FolderName(folder).toStdString());
     retestNotReadFrom_ = notRead_->count();
     progress_->setRange(0, 0);
     progress_->show();
@@ -679,13 +935,34 @@ void TGroupWindow::RetestDone(bool cancelled) {
         return;
     }
     study_.FinishRetest();
-    statistics_->SetTable(analysis::RetestTable(study_.Retested()));
-    charts_->ShowComparison(study_.Means().first, QStringLiteral("1"), study_.Means().second,
-                            QStringLiteral("2"),
-                            QStringLiteral("n = %1").arg(study_.Pairing().Pairs.size()));
+    const study::TRetest& retest = *study_.Retested();
+    // The records left without a pair, each with its reason, after the files not read.
+    std::vector<TLoadFailure> unpaired;
+    for (const analysis::TPairing::TUnpaired& u : retest.Pairing.Unpaired) {
+        const study::TGroup& session = u.Session == 1 ? retest.First : retest.Second;
+        unpaired.push_back(
+            {session.Records[u.Index].File, UnpairedReason(u, retest).toStdString()});
+    }
+    // The lines of the retest shown before go: the new one's follow.
+    if (shownRetestFrom_ >= 0) {
+        for (int line = shownRetestFrom_; line < retestNotReadFrom_; ++line) {
+            delete notRead_->takeItem(shownRetestFrom_);
+        }
+    } else {
+        shownRetestFrom_ = retestNotReadFrom_;
+    }
+    AddNotRead(unpaired);
+    for (int session = 0; session < 2; ++session) {
+        sessionLabels_[session]->setText(
+            QString::fromStdString(session == 0 ? retest.First.Label : retest.Second.Label));
+        sessionLabels_[session]->setEnabled(true);
+    }
+    sessionsBar_->show();
+    ShowComparisonFigures();
+    UpdateTitle();
     EnableCommands();
     statusBar()->showMessage(
-        tr("Two sessions compared: %1 pairs by code").arg(study_.Pairing().Pairs.size()));
+        tr("Two sessions compared: %1 pairs by code").arg(retest.Pairing.Pairs.size()));
 }
 
 void TGroupWindow::ShowGroupView() {
@@ -702,17 +979,21 @@ void TGroupWindow::EnableCommands() {
     actCompare_->setEnabled(!reading && study_.CanCompare());
     actRetest_->setEnabled(!reading && rows);
     actGroupView_->setEnabled(View() != TView::Group);
-    actExport_->setEnabled(!reading && rows);
+    actExport_->setEnabled(!reading && (rows || View() != TView::Group));
     actPdf_->setEnabled(!reading && (rows || View() != TView::Group));
     actHistory_->setEnabled(!reading && !HistoryCode().empty());
     QString line = tr("A: %1 records, B: %2 records").arg(study_.SizeA()).arg(study_.SizeB());
+    if (const study::TSharedFiles shared = study_.Shared(); shared.Count > 0) {
+        line += QStringLiteral("   ") + tr("⚠ %1 records are in both A and B").arg(shared.Count);
+    }
     if (View() == TView::Retest) {
+        const study::TRetest& retest = *study_.Retested();
         line += QStringLiteral("   ") +
                 tr("Retest with %1: %2 pairs by code, %3 records unpaired, %4 codes duplicated")
-                    .arg(ui::PathText(study_.RetestFolder()))
-                    .arg(study_.Pairing().Pairs.size())
-                    .arg(study_.Pairing().Unpaired.size())
-                    .arg(study_.Pairing().Duplicates.size());
+                    .arg(QString::fromStdString(retest.Second.Label))
+                    .arg(retest.Pairing.Pairs.size())
+                    .arg(retest.Pairing.Unpaired.size())
+                    .arg(retest.Pairing.Duplicates.size());
     }
     studyLine_->setText(line);
 }
@@ -798,12 +1079,12 @@ void TGroupWindow::RefuseNoRows() const {
 void TGroupWindow::RefuseEmptyPage() {
     QString reason;
     if (View() == TView::Compare) {
-        const analysis::TGroupComparison& first = study_.Compared().Scores.front();
+        const analysis::TGroupComparison& first = study_.Compared().Scores.Scores.front();
         if (first.NA == 0 || first.NB == 0) {
             reason = tr("Group A or B has no records: there is no page to write");
         }
     } else if (View() == TView::Retest) {
-        if (study_.Pairing().Pairs.empty()) {
+        if (study_.Retested()->Pairing.Pairs.empty()) {
             reason = tr("The retest paired no records by code: there is no page to write");
         }
     } else {
@@ -821,7 +1102,23 @@ void TGroupWindow::ExportRows(const std::string& path, tables::TTableFormat form
     RefuseNoRows();
     const std::vector<analysis::TRespondent> records = filter_->ShownRecords();
     ExportRecords(path, format, records, actCodesOnly_->isChecked());
+    Written(path);
     statusBar()->showMessage(tr("Wrote %1").arg(ui::PathText(path)));
+}
+
+void TGroupWindow::ExportStudy(const std::string& folder, const tables::TTableFormats& formats) {
+    RefuseEmptyPage();
+    const analysis::TTableOptions options{actCodesOnly_->isChecked()};
+    const study::TTableSet set = View() == TView::Compare
+                                     ? study::CompareTables(study_.Compared(), options)
+                                     : study::RetestTables(*study_.Retested(), options);
+    const report::TOutputFolder out(folder);
+    out.Make();
+    platform::TAtomicFileSet files;
+    study::AddTableSet(files, out.Path(), set, formats);
+    files.Commit();
+    ui::ProgramSettings().setValue(kWrittenKey, ui::PathText(folder));
+    statusBar()->showMessage(tr("Wrote the tables into %1").arg(ui::PathText(folder)));
 }
 
 void TGroupWindow::WritePdf(const std::string& path) {
@@ -829,28 +1126,80 @@ void TGroupWindow::WritePdf(const std::string& path) {
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray bytes;
     if (View() == TView::Compare) {
-        bytes = report::RenderComparePdf(
-            {QStringLiteral("A"), QStringLiteral("B"), &study_.Compared(), now});
+        bytes = report::RenderComparePdf({&study_.Compared(), now});
     } else if (View() == TView::Retest) {
-        bytes = report::RenderRetestPdf({folderName_, FolderName(study_.RetestFolder()),
-                                         &study_.Retested(), now, &study_.Pairing()});
+        bytes = report::RenderRetestPdf({study_.Retested(), now, actCodesOnly_->isChecked()});
     } else {
+        // The pages are Russian whatever the interface's language.
         bytes = report::RenderGroupPdf(
-            {&shown_, tr("Group: %1 — n = %2").arg(folderName_).arg(shown_.Count()), now});
+            {&shown_, QStringLiteral("Группа: %1 — n = %2").arg(ShownLabel()).arg(shown_.Count()),
+             now});
     }
     WriteGroupFile({path, std::nullopt, {}, bytes});
+    Written(path);
     statusBar()->showMessage(tr("Wrote %1").arg(ui::PathText(path)));
 }
 
+QString TGroupWindow::WriteStartFolder() const {
+    return ui::DialogStartFolder(
+        ui::PathBytes(ui::ProgramSettings().value(kWrittenKey).toString()));
+}
+
+void TGroupWindow::Written(const std::string& path) {
+    ui::ProgramSettings().setValue(kWrittenKey,
+                                   QFileInfo(ui::PathText(path)).absoluteDir().absolutePath());
+}
+
+// The window inside the screen's free area, however large it was last or
+// is by default: the status bar with its progress, Cancel and messages stays
+// in sight.
+void TGroupWindow::FitIntoScreen() {
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        return;
+    }
+    const QRect free = shown->availableGeometry();
+    // The frame's title bar and edges, which the window's own size leaves out.
+    const QSize frame(16, 48);
+    const QSize most = free.size() - frame;
+    if (width() > most.width() || height() > most.height()) {
+        resize(std::min(width(), most.width()), std::min(height(), most.height()));
+    }
+    const QRect place = frameGeometry();
+    if (!free.contains(place)) {
+        move(std::clamp(place.left(), free.left(),
+                        std::max(free.left(), free.right() - place.width())),
+             std::clamp(place.top(), free.top(),
+                        std::max(free.top(), free.bottom() - place.height())));
+    }
+}
+
 void TGroupWindow::AskExport() {
+    if (View() != TView::Group) {
+        RefuseEmptyPage();
+        const bool compare = View() == TView::Compare;
+        const QString labels = compare
+                                   ? GroupLabel(0) + QStringLiteral(" - ") + GroupLabel(1)
+                                   : QString::fromStdString(study_.Retested()->First.Label + " - " +
+                                                            study_.Retested()->Second.Label);
+        TStudyExportDialog dialog(
+            this, compare ? tr("Export the comparison") : tr("Export the retest"),
+            WriteStartFolder() + QLatin1Char('/') +
+                OfferedName((compare ? QStringLiteral("compare ") : QStringLiteral("retest ")) +
+                            labels));
+        if (dialog.exec() == QDialog::Accepted && !dialog.Folder().isEmpty()) {
+            ExportStudy(ui::PathBytes(dialog.Folder()), dialog.Formats());
+        }
+        return;
+    }
     RefuseNoRows();
     const QStringList filters = {tr("CSV table (*.csv)"), tr("Excel workbook (*.xlsx)"),
                                  tr("SPSS data file (*.sav)")};
     QString chosen = filters.front();
-    QString path =
-        QFileDialog::getSaveFileName(this, tr("Export the rows shown"),
-                                     ui::DialogStartFolder(folder_) + QStringLiteral("/scores.csv"),
-                                     filters.join(QStringLiteral(";;")), &chosen);
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Export the rows shown"),
+        WriteStartFolder() + QLatin1Char('/') + OfferedName(ShownLabel()) + QStringLiteral(".csv"),
+        filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty()) {
         return;
     }
@@ -862,12 +1211,19 @@ void TGroupWindow::AskExport() {
 
 void TGroupWindow::AskPdf() {
     RefuseEmptyPage();
-    const std::string_view stem = View() == TView::Compare  ? report::kCompareStem
-                                  : View() == TView::Retest ? report::kRetestStem
-                                                            : report::kGroupStem;
-    const report::TOutputFolder folder(ui::PathBytes(ui::DialogStartFolder(folder_)));
-    QString path = QFileDialog::getSaveFileName(
-        this, tr("Write the page as PDF"), ui::PathText(folder.Pdf(stem)), tr("PDF files (*.pdf)"));
+    QString name;
+    if (View() == TView::Compare) {
+        name = QStringLiteral("compare ") + GroupLabel(0) + QStringLiteral(" - ") + GroupLabel(1);
+    } else if (View() == TView::Retest) {
+        name = QString::fromStdString("retest " + study_.Retested()->First.Label + " - " +
+                                      study_.Retested()->Second.Label);
+    } else {
+        name = QStringLiteral("group ") + ShownLabel();
+    }
+    QString path = QFileDialog::getSaveFileName(this, tr("Write the page as PDF"),
+                                                WriteStartFolder() + QLatin1Char('/') +
+                                                    OfferedName(name) + QStringLiteral(".pdf"),
+                                                tr("PDF files (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
@@ -879,7 +1235,9 @@ void TGroupWindow::AskPdf() {
 
 void TGroupWindow::AskRetestFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Retest: the folder of the second session"), ui::DialogStartFolder(folder_));
+        this, tr("Retest: the folder of the second session"),
+        ui::DialogStartFolder(
+            std::filesystem::path(folder_).lexically_normal().parent_path().string()));
     if (!folder.isEmpty()) {
         OpenRetestFolder(ui::PathBytes(folder));
     }

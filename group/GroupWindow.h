@@ -33,6 +33,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 
 namespace group {
 
@@ -70,9 +71,16 @@ public:
     void CancelLoading();
 
     // "Set as A" / "Set as B": the selected rows, or every row shown when
-    // fewer than two are selected.
+    // fewer than two are selected, labelled with the filter's text or the
+    // folder's name. A warning tells how many records A and B share.
     void SetAsA();
     void SetAsB();
+    // A group's label (side 0 for A, 1 for B), or a session's (1 or 2) of
+    // the retest shown: on the pages, in the tables, the title and the file
+    // names offered.
+    void SetGroupLabel(int side, const QString& label);
+    void SetSessionLabel(int session, const QString& label);
+    QString GroupLabel(int side) const;
     // "Use as reference group": every row shown, named after the folder and
     // the filter text.
     void UseAsReference();
@@ -88,6 +96,9 @@ public:
     // comparison's) as a PDF file. Throws, writing nothing, when no row is
     // shown, or the page has no record or pair.
     void ExportRows(const std::string& path, tables::TTableFormat format);
+    // The comparison or the retest shown as milman-report writes it: its
+    // tables in the formats asked for, in `folder` (made when missing).
+    void ExportStudy(const std::string& folder, const tables::TTableFormats& formats);
     void WritePdf(const std::string& path);
     void SetCodesOnly(bool codesOnly);
 
@@ -125,6 +136,7 @@ private:
     void CreateMenus();
     void CreateFilterBar();
     QWidget* CreateCentre();
+    void CreateLabels(QWidget* top, QVBoxLayout* topLayout);
     void CreateStatusBar();
     void ConnectTable();
     void SetFocusOrder();
@@ -145,6 +157,14 @@ private:
     void AskExport();
     void AskPdf();
     void AskRetestFolder();
+    void SetGroup(int side);
+    // The label of the rows shown: the filter's text, or the folder's name.
+    QString ShownLabel() const;
+    void ShowComparisonFigures();
+    // Where Export… and PDF… start: the folder last written into.
+    QString WriteStartFolder() const;
+    void Written(const std::string& path);
+    void FitIntoScreen();
     void SaveGeometry();
     // Gives each history window open the records of its code among `rows`
     // (the source rows shown).
@@ -170,6 +190,10 @@ private:
     QListWidget* notRead_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QLabel* studyLine_ = nullptr;
+    QLineEdit* groupLabels_[2] = {};
+    QLabel* groupSizes_[2] = {};
+    QWidget* sessionsBar_ = nullptr;
+    QLineEdit* sessionLabels_[2] = {};
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QTimer* summaryTimer_ = nullptr;
@@ -190,6 +214,7 @@ private:
     std::size_t loadDone_ = 0;
     std::size_t loadTotal_ = 0;
     int retestNotReadFrom_ = 0; // the "Not read" lines before the retest's
+    int shownRetestFrom_ = -1;  // the first of the retest shown, or -1
 
     analysis::TScoreStatistics shown_;
     profile::TMeanProfile shownMeans_{};

@@ -7,6 +7,7 @@
 
 #include "platform/Exceptions.h"
 #include "report/Save.h"
+#include "study/Stems.h"
 
 #include <cstddef>
 #include <exception>
@@ -21,16 +22,17 @@ class TAtomicFileSet;
 
 namespace report {
 
-// The stems of the files about a whole run.
+// The stems of the files about a whole run: a group's page, and a study's
+// tables and pages.
 inline constexpr std::string_view kGroupStem = "group";
-inline constexpr std::string_view kScoresStem = "scores";
-inline constexpr std::string_view kSummaryStem = "summary";
-inline constexpr std::string_view kCompareStem = "compare";
-inline constexpr std::string_view kRetestStem = "retest";
-inline constexpr std::string_view kChangesStem = "changes";
-inline constexpr std::string_view kUnpairedStem = "retest_unpaired";
-inline constexpr std::string_view kHistoryStem = "history";
-inline constexpr std::string_view kHistoryChangeStem = "history_change";
+using study::kChangesStem;
+using study::kCompareStem;
+using study::kHistoryChangeStem;
+using study::kHistoryStem;
+using study::kRetestStem;
+using study::kScoresStem;
+using study::kSummaryStem;
+using study::kUnpairedStem;
 
 // A respondent's code as a file name: the code itself where any system takes
 // it as one, else with each character that some system refuses (a slash or

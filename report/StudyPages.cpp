@@ -6,11 +6,13 @@
 #include "profile/HistoryModels.h"
 #include "profile/ProfileModels.h"
 #include "report/PageParts.h"
+#include "study/Reading.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -25,18 +27,7 @@ constexpr double kTableFont = 8;
 
 // "5.66", or a dash where the figure is undefined.
 QString Fixed(const std::optional<double>& value, int decimals = 2) {
-    return value ? QString::number(*value, 'f', decimals) : QStringLiteral("—");
-}
-
-QString PValue(const std::optional<double>& p) {
-    if (!p) {
-        return QStringLiteral("—");
-    }
-    return *p < 0.001 ? QStringLiteral("< 0.001") : QString::number(*p, 'f', 3);
-}
-
-bool Significant(const std::optional<double>& p) {
-    return p && *p < kSignificance;
+    return QString::fromStdString(study::Rounded(value, decimals));
 }
 
 // The rules between the four spheres' blocks of rows and the emotional scores.
@@ -48,10 +39,13 @@ QString ScoreLabel(std::size_t score) {
     return QString::fromStdString(analysis::ScoreShortLabels()[score]);
 }
 
+void PaintBelow(QPainter& painter, const QStringList& lines, double top);
+
 // The charts, the key beside the emotional chart and the table below them.
 void PaintStudyPage(QPainter& painter, QRectF pageRect, const QString& title,
                     const QStringList& heading, const profile::TProfileModels& models,
-                    const QStringList& key, const TPageTable& table, const QDateTime& printed) {
+                    const QStringList& key, const TPageTable& table, const QDateTime& printed,
+                    const QStringList& below = {}) {
     double y = BeginPage(painter, pageRect, title);
     painter.setFont(SansFont(10));
     for (const QString& line : heading) {
@@ -74,8 +68,10 @@ void PaintStudyPage(QPainter& painter, QRectF pageRect, const QString& title,
     painter.drawText(keyPlace, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      key.join(QLatin1Char('\n')));
 
-    PaintTable(painter, table, kMargin, places.Emotions.bottom() + kGap, kContentWidth, kRowHeight,
-               kTableFont);
+    const double tableTop = places.Emotions.bottom() + kGap;
+    const double tableHeight =
+        PaintTable(painter, table, kMargin, tableTop, kContentWidth, kRowHeight, kTableFont);
+    PaintBelow(painter, below, tableTop + tableHeight + kGap / 2);
     PaintFoot(painter, QString(), printed);
     painter.restore();
 }
@@ -87,6 +83,25 @@ TPageTable ScoreTable(QStringList header, std::vector<double> widths) {
     table.Header = std::move(header);
     table.Widths = std::move(widths);
     table.RuleAfter = SphereRules();
+    return table;
+}
+
+// A reading table under the score column, with the widths of its columns.
+TPageTable ReadingTable(const study::TReadingTable& reading, std::vector<double> widths) {
+    QStringList header = {QStringLiteral("Шкала")};
+    for (const study::TReadingColumn column : reading.Columns) {
+        header.push_back(QString::fromStdString(study::RussianName(column)));
+    }
+    TPageTable table = ScoreTable(std::move(header), std::move(widths));
+    for (const study::TReadingRow& row : reading.Rows) {
+        QStringList cells = {(row.Marked ? QStringLiteral("● ") : QString()) +
+                             ScoreLabel(row.Score)};
+        for (const study::TReadingCell& cell : row.Cells) {
+            cells.push_back(QString::fromStdString(cell.Text));
+        }
+        table.Rows.push_back(std::move(cells));
+        table.Marked.push_back(row.Marked);
+    }
     return table;
 }
 
@@ -104,23 +119,35 @@ void WithComparisonCharts(const profile::TMeanProfile& first, const profile::TMe
     paint(models.First);
 }
 
+// Why the pairing left a record out, in the pages' words.
+QString UnpairedReason(analysis::TPairing::TReason reason) {
+    using TReason = analysis::TPairing::TReason;
+    switch (reason) {
+    case TReason::NoPartner:
+        return QStringLiteral("кода нет в другой сессии");
+    case TReason::CodeRepeated:
+        return QStringLiteral("код повторяется в своей сессии");
+    case TReason::PartnerCodeRepeated:
+        return QStringLiteral("код повторяется в другой сессии");
+    case TReason::NoCode:
+        return QStringLiteral("без кода");
+    }
+    return {};
+}
+
 // "Без пары: 3 (кода нет в другой сессии — 2, без кода — 1)." — how many
 // records the pairing left out, by reason.
 QString UnpairedLine(const analysis::TPairing& pairing) {
     using TReason = analysis::TPairing::TReason;
-    const std::pair<TReason, QString> reasons[] = {
-        {TReason::NoPartner, QStringLiteral("кода нет в другой сессии")},
-        {TReason::CodeRepeated, QStringLiteral("код повторяется в своей сессии")},
-        {TReason::PartnerCodeRepeated, QStringLiteral("код повторяется в другой сессии")},
-        {TReason::NoCode, QStringLiteral("без кода")},
-    };
     QStringList parts;
-    for (const auto& reason : reasons) {
+    for (const TReason reason : {TReason::NoPartner, TReason::CodeRepeated,
+                                 TReason::PartnerCodeRepeated, TReason::NoCode}) {
         const auto count = std::count_if(
             pairing.Unpaired.begin(), pairing.Unpaired.end(),
-            [&reason](const analysis::TPairing::TUnpaired& u) { return u.Reason == reason.first; });
+            [reason](const analysis::TPairing::TUnpaired& u) { return u.Reason == reason; });
         if (count > 0) {
-            parts.push_back(reason.second + QStringLiteral(" — ") + QString::number(count));
+            parts.push_back(UnpairedReason(reason) + QStringLiteral(" — ") +
+                            QString::number(count));
         }
     }
     QString line = QStringLiteral("Без пары: %1").arg(pairing.Unpaired.size());
@@ -128,6 +155,94 @@ QString UnpairedLine(const analysis::TPairing& pairing) {
         line += QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return line + QLatin1Char('.');
+}
+
+// A line for each record the pairing left out: its session's label, its
+// file's name (never its path) or, with `codesOnly`, its code alone, and why.
+QStringList UnpairedRecords(const study::TRetest& retest, bool codesOnly) {
+    QStringList lines;
+    for (const analysis::TPairing::TUnpaired& u : retest.Pairing.Unpaired) {
+        const study::TGroup& session = u.Session == 1 ? retest.First : retest.Second;
+        const analysis::TRespondent& r = session.Records[u.Index];
+        const QString code = QString::fromStdString(analysis::MatchingCode(r.Id.Code));
+        QString who;
+        if (codesOnly) {
+            who =
+                code.isEmpty() ? QStringLiteral("запись без кода") : QStringLiteral("код ") + code;
+        } else {
+            who = QString::fromStdString(std::filesystem::path(r.File).filename().string());
+            if (!code.isEmpty()) {
+                who += QStringLiteral(" (код %1)").arg(code);
+            }
+        }
+        lines.push_back(
+            QStringLiteral("%1: %2 — %3")
+                .arg(QString::fromStdString(session.Label), who, UnpairedReason(u.Reason)));
+    }
+    return lines;
+}
+
+// The lines under the table, in two columns and a small font, as many as
+// the room above the foot takes; then how many more there are, and where all
+// of them are.
+void PaintBelow(QPainter& painter, const QStringList& lines, double top) {
+    constexpr double kLineHeight = 9;
+    const auto rows = static_cast<qsizetype>(std::max(0.0, (kFootTop - kGap - top) / kLineHeight));
+    if (lines.isEmpty() || rows == 0) {
+        return;
+    }
+    const qsizetype room = 2 * rows;
+    const qsizetype shown = lines.size() <= room ? lines.size() : room - 1;
+    painter.setFont(SansFont(7));
+    const QFontMetricsF metrics(painter.font());
+    QStringList painted = lines.mid(0, shown);
+    if (shown < lines.size()) {
+        painted.push_back(QStringLiteral("…и ещё %1: все — в таблице %2.csv")
+                              .arg(lines.size() - shown)
+                              .arg(QLatin1String(study::kUnpairedStem)));
+    }
+    for (qsizetype i = 0; i < painted.size(); ++i) {
+        const qsizetype column = i / rows; // whole columns: the first, then the second
+        const double left = kMargin + static_cast<double>(column) * (kColumnWidth + kGap);
+        const double y = top + static_cast<double>(i % rows) * kLineHeight;
+        painter.drawText(QRectF(left, y, kColumnWidth, kLineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(painted[i], Qt::ElideMiddle, kColumnWidth));
+    }
+}
+
+// A page of two sides compared: the charts of both mean profiles, one over
+// the other, the key beside the emotional chart, and the reading table.
+struct TTwoSides {
+    QString Title;
+    QString Heading;
+    QString FirstTag, SecondTag;   // on the charts
+    QString FirstName, SecondName; // in the key: "A", "Сессия 1"
+    QString Foot;                  // under the charts
+    QString EffectNote;            // what the effect size column is
+    QStringList More;              // after the key
+    QStringList Below;             // under the table
+    profile::TMeanProfile First{}, Second{};
+    const study::TReadingTable* Reading = nullptr;
+};
+
+void PaintTwoSides(QPainter& painter, QRectF page, const TTwoSides& sides,
+                   const QDateTime& printed) {
+    const TPageTable table = ReadingTable(*sides.Reading, {2, 1, 1, 1, 1, 1.1, 1.5});
+    QStringList key = {
+        sides.FirstName + QStringLiteral(": сплошные линии, закрашенные маркеры, столбцы слева."),
+        sides.SecondName +
+            QStringLiteral(": штриховые линии, полые маркеры, заштрихованные столбцы справа."),
+        QStringLiteral("Красным — идеальное, синим — реальное состояние."), QString(),
+        sides.EffectNote + QStringLiteral(" * p с поправкой Холма ") +
+            QString::fromStdString(study::RussianHolmScope(*sides.Reading)) +
+            QStringLiteral("; ● и полужирный шрифт — p < 0.05 хотя бы по одному критерию.")};
+    key += sides.More;
+    WithComparisonCharts(sides.First, sides.Second, sides.FirstTag, sides.SecondTag, sides.Foot,
+                         [&](const profile::TProfileModels& models) {
+                             PaintStudyPage(painter, page, sides.Title, {sides.Heading}, models,
+                                            key, table, printed, sides.Below);
+                         });
 }
 
 } // namespace
@@ -140,19 +255,8 @@ void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content) {
     const profile::TProfileModels models = profile::ConfigureProfileModels(og, pa, e);
     profile::PlotMeans(models, s.Means(), content.Heading);
 
-    TPageTable table =
-        ScoreTable({QStringLiteral("Шкала"), QStringLiteral("n"), QStringLiteral("Среднее"),
-                    QStringLiteral("Ст. откл."), QStringLiteral("Мин."), QStringLiteral("Медиана"),
-                    QStringLiteral("Макс.")},
-                   {2.2, 1, 1, 1, 1, 1, 1});
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        const auto min = s.Min(i);
-        const auto max = s.Max(i);
-        table.Rows.push_back({ScoreLabel(i), QString::number(s.Count()), Fixed(s.Mean(i)),
-                              Fixed(s.Sd(i)), min ? QString::number(*min) : QStringLiteral("—"),
-                              Fixed(s.Median(i), 1),
-                              max ? QString::number(*max) : QStringLiteral("—")});
-    }
+    const study::TReadingTable reading = study::GroupReading(s);
+    const TPageTable table = ReadingTable(reading, {2.2, 1, 1, 1, 1, 1, 1});
     const QStringList key = {
         content.Heading,
         QStringLiteral("Линии и столбцы — средние баллы группы; красным — идеальное, синим — "
@@ -169,44 +273,23 @@ QByteArray RenderGroupPdf(const TGroupPage& content) {
 }
 
 void PaintComparePage(QPainter& painter, QRectF page, const TComparePage& content) {
-    const analysis::TGroupComparisons& c = *content.Comparisons;
-    profile::TMeanProfile meansA{};
-    profile::TMeanProfile meansB{};
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        meansA[i] = c.Scores[i].MeanA.value_or(0.0);
-        meansB[i] = c.Scores[i].MeanB.value_or(0.0);
-    }
-    TPageTable table =
-        ScoreTable({QStringLiteral("Шкала"), QStringLiteral("Среднее A"),
-                    QStringLiteral("Среднее B"), QStringLiteral("A − B"), QStringLiteral("d"),
-                    QStringLiteral("p Уэлча*"), QStringLiteral("p Манна — Уитни*")},
-                   {2, 1, 1, 1, 1, 1.1, 1.5});
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        const analysis::TGroupComparison& s = c.Scores[i];
-        const bool marked = Significant(c.WelchPHolm[i]) || Significant(c.MwPHolm[i]);
-        table.Rows.push_back({(marked ? QStringLiteral("● ") : QString()) + ScoreLabel(i),
-                              Fixed(s.MeanA), Fixed(s.MeanB), Fixed(s.Diff), Fixed(s.CohenD),
-                              PValue(c.WelchPHolm[i]), PValue(c.MwPHolm[i])});
-        table.Marked.push_back(marked);
-    }
-    const std::size_t nA = c.Scores[0].NA;
-    const std::size_t nB = c.Scores[0].NB;
-    const QStringList heading = {
+    const study::TComparison& c = *content.Comparison;
+    const study::TReadingTable reading = study::CompareReading(c.Scores);
+    const QString a = QString::fromStdString(c.A.Label);
+    const QString b = QString::fromStdString(c.B.Label);
+    TTwoSides sides;
+    sides.Title = QStringLiteral("Анкета Мильмана: сравнение групп");
+    sides.Heading =
         QStringLiteral("A: %1, n = %2     B: %3, n = %4")
-            .arg(content.LabelA, QString::number(nA), content.LabelB, QString::number(nB))};
-    const QStringList key = {
-        QStringLiteral("A: сплошные линии, закрашенные маркеры, столбцы слева."),
-        QStringLiteral("B: штриховые линии, полые маркеры, заштрихованные столбцы справа."),
-        QStringLiteral("Красным — идеальное, синим — реальное состояние."), QString(),
-        QStringLiteral("d — d Коэна. * p с поправкой Холма на 32 шкалы; ● и полужирный шрифт — "
-                       "p < 0.05 хотя бы по одному критерию.")};
-    WithComparisonCharts(
-        meansA, meansB, QStringLiteral("A"), QStringLiteral("B"),
-        QStringLiteral("Средние баллы: A — %1, B — %2").arg(content.LabelA, content.LabelB),
-        [&](const profile::TProfileModels& models) {
-            PaintStudyPage(painter, page, QStringLiteral("Анкета Мильмана: сравнение групп"),
-                           heading, models, key, table, content.Printed);
-        });
+            .arg(a, QString::number(c.A.Records.size()), b, QString::number(c.B.Records.size()));
+    sides.FirstTag = sides.FirstName = QStringLiteral("A");
+    sides.SecondTag = sides.SecondName = QStringLiteral("B");
+    sides.Foot = QStringLiteral("Средние баллы: A — %1, B — %2").arg(a, b);
+    sides.EffectNote = QStringLiteral("d — d Коэна.");
+    sides.First = c.StatisticsA.Means();
+    sides.Second = c.StatisticsB.Means();
+    sides.Reading = &reading;
+    PaintTwoSides(painter, page, sides, content.Printed);
 }
 
 QByteArray RenderComparePdf(const TComparePage& content) {
@@ -216,47 +299,26 @@ QByteArray RenderComparePdf(const TComparePage& content) {
 }
 
 void PaintRetestPage(QPainter& painter, QRectF page, const TRetestPage& content) {
-    const analysis::TPairedComparisons& c = *content.Comparisons;
-    profile::TMeanProfile means1{};
-    profile::TMeanProfile means2{};
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        means1[i] = c.Scores[i].Mean1.value_or(0.0);
-        means2[i] = c.Scores[i].Mean2.value_or(0.0);
-    }
-    TPageTable table =
-        ScoreTable({QStringLiteral("Шкала"), QStringLiteral("Среднее 1"),
-                    QStringLiteral("Среднее 2"), QStringLiteral("2 − 1"), QStringLiteral("d_z"),
-                    QStringLiteral("p t-крит.*"), QStringLiteral("p Уилкоксона*")},
-                   {2, 1, 1, 1, 1, 1.1, 1.4});
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        const analysis::TPairedComparison& s = c.Scores[i];
-        const bool marked = Significant(c.PHolm[i]) || Significant(c.WilcoxonPHolm[i]);
-        table.Rows.push_back({(marked ? QStringLiteral("● ") : QString()) + ScoreLabel(i),
-                              Fixed(s.Mean1), Fixed(s.Mean2), Fixed(s.MeanDiff), Fixed(s.Dz),
-                              PValue(c.PHolm[i]), PValue(c.WilcoxonPHolm[i])});
-        table.Marked.push_back(marked);
-    }
-    const QStringList heading = {
+    const study::TRetest& r = *content.Retest;
+    const study::TReadingTable reading = study::RetestReading(r.Scores);
+    TTwoSides sides;
+    sides.Title = QStringLiteral("Анкета Мильмана: повторное тестирование");
+    sides.Heading =
         QStringLiteral("Сессия 1: %1     Сессия 2: %2     пар по коду: %3")
-            .arg(content.Label1, content.Label2, QString::number(c.Scores[0].NPairs))};
-    QStringList key = {
-        QStringLiteral("Сессия 1: сплошные линии, закрашенные маркеры, столбцы слева."),
-        QStringLiteral("Сессия 2: штриховые линии, полые маркеры, заштрихованные столбцы справа."),
-        QStringLiteral("Красным — идеальное, синим — реальное состояние."), QString(),
-        QStringLiteral("d_z — средняя разность, делённая на её ст. откл. * p с поправкой Холма "
-                       "на 32 шкалы; ● и полужирный шрифт — p < 0.05 хотя бы по одному "
-                       "критерию.")};
-    if (content.Pairing != nullptr) {
-        key.push_back(QString());
-        key.push_back(UnpairedLine(*content.Pairing));
-    }
-    WithComparisonCharts(
-        means1, means2, QStringLiteral("1"), QStringLiteral("2"),
-        QStringLiteral("Средние баллы пар: сессия 1 и сессия 2"),
-        [&](const profile::TProfileModels& models) {
-            PaintStudyPage(painter, page, QStringLiteral("Анкета Мильмана: повторное тестирование"),
-                           heading, models, key, table, content.Printed);
-        });
+            .arg(QString::fromStdString(r.First.Label), QString::fromStdString(r.Second.Label),
+                 QString::number(r.Pairing.Pairs.size()));
+    sides.FirstTag = QStringLiteral("1");
+    sides.SecondTag = QStringLiteral("2");
+    sides.FirstName = QStringLiteral("Сессия 1");
+    sides.SecondName = QStringLiteral("Сессия 2");
+    sides.Foot = QStringLiteral("Средние баллы пар: сессия 1 и сессия 2");
+    sides.EffectNote = QStringLiteral("d_z — средняя разность, делённая на её ст. откл.");
+    sides.More = {QString(), UnpairedLine(r.Pairing)};
+    sides.Below = UnpairedRecords(r, content.CodesOnly);
+    sides.First = r.Statistics1.Means();
+    sides.Second = r.Statistics2.Means();
+    sides.Reading = &reading;
+    PaintTwoSides(painter, page, sides, content.Printed);
 }
 
 QByteArray RenderRetestPdf(const TRetestPage& content) {

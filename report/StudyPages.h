@@ -8,6 +8,7 @@
 #include "analysis/Descriptive.h"
 #include "analysis/Groups.h"
 #include "analysis/History.h"
+#include "study/Study.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,22 +29,20 @@ struct TGroupPage {
 void PaintGroupPage(QPainter& painter, QRectF page, const TGroupPage& content);
 QByteArray RenderGroupPdf(const TGroupPage& content);
 
+// Two groups compared, under their labels.
 struct TComparePage {
-    QString LabelA;
-    QString LabelB;
-    const analysis::TGroupComparisons* Comparisons = nullptr;
+    const study::TComparison* Comparison = nullptr;
     QDateTime Printed;
 };
 void PaintComparePage(QPainter& painter, QRectF page, const TComparePage& content);
 QByteArray RenderComparePdf(const TComparePage& content);
 
+// Two sessions compared, under their labels, with the records the pairing
+// left out listed by file (by code alone with CodesOnly) and reason.
 struct TRetestPage {
-    QString Label1;
-    QString Label2;
-    const analysis::TPairedComparisons* Comparisons = nullptr;
+    const study::TRetest* Retest = nullptr;
     QDateTime Printed;
-    // When given, the page says how many records were left without a pair, and why.
-    const analysis::TPairing* Pairing = nullptr;
+    bool CodesOnly = false;
 };
 void PaintRetestPage(QPainter& painter, QRectF page, const TRetestPage& content);
 QByteArray RenderRetestPdf(const TRetestPage& content);
@@ -65,8 +64,5 @@ void PaintHistoryPage(QPainter& painter, QRectF page, const THistoryPage& conten
 // A change as the history page and window show it: "+3", "-2", "0".
 QString SignedChange(double change);
 QByteArray RenderHistoryPdf(const THistoryPage& content);
-
-// A p value below which a row is marked as significant.
-inline constexpr double kSignificance = 0.05;
 
 } // namespace report

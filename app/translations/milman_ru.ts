@@ -761,20 +761,116 @@ The reports of many records at once, without a window: milman-report.
         <translation>Код текущей строки есть меньше чем в двух показанных строках: истории нет</translation>
     </message>
     <message>
-        <source>Group A: %1 records</source>
-        <translation>Группа A: записей — %1</translation>
-    </message>
-    <message>
-        <source>Group B: %1 records</source>
-        <translation>Группа B: записей — %1</translation>
-    </message>
-    <message>
         <source>Groups A (%1 records) and B (%2 records) compared</source>
         <translation>Группы A (записей — %1) и B (записей — %2) сравнены</translation>
     </message>
     <message>
         <source>Two sessions compared: %1 pairs by code</source>
         <translation>Две сессии сравнены: пар по коду — %1</translation>
+    </message>
+    <message>
+        <source>left out of the retest: the record has no code</source>
+        <translation>не вошла в повторное обследование: у записи нет кода</translation>
+    </message>
+    <message>
+        <source>left out of the retest: code %1 is not in %2</source>
+        <translation>не вошла в повторное обследование: кода %1 нет в «%2»</translation>
+    </message>
+    <message>
+        <source>left out of the retest: code %1 is on %2 records of %3</source>
+        <translation>не вошла в повторное обследование: код %1 есть в %2 записях «%3»</translation>
+    </message>
+    <message>
+        <source>Folder for the tables:</source>
+        <translation>Папка для таблиц:</translation>
+    </message>
+    <message>
+        <source>Folder for the tables</source>
+        <translation>Папка для таблиц</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Обзор…</translation>
+    </message>
+    <message>
+        <source>CSV tables</source>
+        <translation>Таблицы CSV</translation>
+    </message>
+    <message>
+        <source>Excel workbooks</source>
+        <translation>Книги Excel</translation>
+    </message>
+    <message>
+        <source>SPSS data files</source>
+        <translation>Файлы данных SPSS</translation>
+    </message>
+    <message>
+        <source>Group A:</source>
+        <translation>Группа A:</translation>
+    </message>
+    <message>
+        <source>Group B:</source>
+        <translation>Группа B:</translation>
+    </message>
+    <message>
+        <source>Label of group A</source>
+        <translation>Название группы A</translation>
+    </message>
+    <message>
+        <source>Label of group B</source>
+        <translation>Название группы B</translation>
+    </message>
+    <message>
+        <source>Session 1:</source>
+        <translation>Сессия 1:</translation>
+    </message>
+    <message>
+        <source>Session 2:</source>
+        <translation>Сессия 2:</translation>
+    </message>
+    <message>
+        <source>Label of session 1</source>
+        <translation>Название сессии 1</translation>
+    </message>
+    <message>
+        <source>Label of session 2</source>
+        <translation>Название сессии 2</translation>
+    </message>
+    <message>
+        <source>Compare: %1 (n = %2) and %3 (n = %4)</source>
+        <translation>Сравнение: %1 (n = %2) и %3 (n = %4)</translation>
+    </message>
+    <message>
+        <source>Retest: %1 and %2 — %3 pairs</source>
+        <translation>Повторное обследование: %1 и %2 — пар: %3</translation>
+    </message>
+    <message>
+        <source>Group %1: %2, %3 records</source>
+        <translation>Группа %1: %2, записей — %3</translation>
+    </message>
+    <message>
+        <source>%1 records are in both A and B: Compare refuses groups that share records</source>
+        <translation>Записей в обеих группах, A и B: %1. Сравнение невозможно, пока у групп есть общие записи</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more records are in both groups A and B: a record can be in one of them only</source>
+        <translation>%1 и ещё записей — %2 входят в обе группы, A и B: запись может быть только в одной из них</translation>
+    </message>
+    <message>
+        <source>⚠ %1 records are in both A and B</source>
+        <translation>⚠ записей в обеих группах, A и B: %1</translation>
+    </message>
+    <message>
+        <source>Wrote the tables into %1</source>
+        <translation>Таблицы записаны в %1</translation>
+    </message>
+    <message>
+        <source>Export the comparison</source>
+        <translation>Экспорт сравнения</translation>
+    </message>
+    <message>
+        <source>Export the retest</source>
+        <translation>Экспорт повторного обследования</translation>
     </message>
 </context>
 <context>
@@ -937,6 +1033,73 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>Each score&apos;s SD and reliability r_xx for the reliable change index (RCI): a change is reliable where |RCI| &gt; 1.96. Leave both empty for a score without them. The program has no values of its own, since none are published for this questionnaire: give those of a study you trust or of your own data.</source>
         <translation>SD и надёжность r_xx каждой шкалы для индекса надёжного изменения (RCI): изменение надёжно, если |RCI| &gt; 1,96. Для шкалы без них оставьте оба поля пустыми. Своих значений у программы нет, потому что для этой методики они не опубликованы: укажите значения из исследования, которому вы доверяете, или из своих данных.</translation>
+    </message>
+</context>
+<context>
+    <name>group::TStatisticsModel</name>
+    <message>
+        <source>p %1 (Holm over %2)</source>
+        <translation>p %1 (Холм, шкал: %2)</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>Среднее</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>Ст. откл.</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Мин.</translation>
+    </message>
+    <message>
+        <source>Median</source>
+        <translation>Медиана</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Макс.</translation>
+    </message>
+    <message>
+        <source>Mean A</source>
+        <translation>Среднее A</translation>
+    </message>
+    <message>
+        <source>Mean B</source>
+        <translation>Среднее B</translation>
+    </message>
+    <message>
+        <source>Cohen&apos;s d</source>
+        <translation>d Коэна</translation>
+    </message>
+    <message>
+        <source>Welch</source>
+        <translation>Уэлча</translation>
+    </message>
+    <message>
+        <source>Mann–Whitney</source>
+        <translation>Манна — Уитни</translation>
+    </message>
+    <message>
+        <source>Mean 1</source>
+        <translation>Среднее 1</translation>
+    </message>
+    <message>
+        <source>Mean 2</source>
+        <translation>Среднее 2</translation>
+    </message>
+    <message>
+        <source>paired t</source>
+        <translation>t парный</translation>
+    </message>
+    <message>
+        <source>Wilcoxon</source>
+        <translation>Уилкоксона</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Шкала</translation>
     </message>
 </context>
 <context>

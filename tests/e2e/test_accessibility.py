@@ -312,12 +312,15 @@ def keyboard_study(screen, events, milman, workdir, sample):
         choose("b", "A: 2 records, B: 2 records")  # Set as B
         keys("ctrl+m")  # Compare: PDF… below then offers the comparison's page
 
-        keys("ctrl+e")  # Export… of the rows shown, as the CSV offered
-        dialog_accept(screen, "Export the rows shown")
-        wait_until(lambda: os.path.isfile(os.path.join(first, "scores.csv")), "scores.csv")
-        keys("ctrl+shift+p")  # PDF… of the comparison
+        keys("ctrl+e")  # Export… of the comparison, into the folder typed
+        exported = os.path.join(workdir, "exported")
+        dialog_accept(screen, "Export the comparison", exported)
+        for name in ("scores.csv", "summary.csv", "compare.csv"):
+            wait_until(lambda: os.path.isfile(os.path.join(exported, name)), name)
+        keys("ctrl+shift+p")  # PDF… of the comparison, offered where the tables went
         dialog_accept(screen, "Write the page as PDF")
-        wait_until(lambda: os.path.isfile(os.path.join(first, "compare.pdf")), "compare.pdf")
+        page = os.path.join(exported, "compare Q - Z.pdf")
+        wait_until(lambda: os.path.isfile(page), page)
 
         keys("ctrl+r")  # Retest… with the second folder
         dialog_accept(screen, "Retest: the folder of the second session", second)

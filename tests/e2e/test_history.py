@@ -122,7 +122,9 @@ def main():
         # Ctrl+W closes the history window alone.
         press_in(screen, history, "ctrl+w")
         wait_until(lambda: not screen.windows(HISTORY_TITLE), "the history window to close")
-        check(screen.windows(title), "the group window closed with its history window")
+        # The group window's title now names the rows shown: the code's.
+        check(screen.windows("Group: %s — n = [0-9]+" % CODE),
+              "the group window closed with its history window")
         screen.close_program(program, main_window)
         program = None
     finally:

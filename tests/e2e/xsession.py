@@ -112,8 +112,11 @@ class Screen:
         self.display = ":" + number
         # LANGUAGE=en: the checks find Qt's dialogs by their English titles and
         # the menu items at their English widths, whatever the machine's locale.
+        # HOME=workdir: the program's settings (zoom, window places, folders)
+        # are the test's own, never those another run left behind.
         self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
-                        LANGUAGE="en", XDG_RUNTIME_DIR=os.path.join(workdir, "runtime"))
+                        LANGUAGE="en", HOME=workdir,
+                        XDG_RUNTIME_DIR=os.path.join(workdir, "runtime"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         self.workdir = workdir
         self.shots = 0

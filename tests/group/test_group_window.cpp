@@ -8,6 +8,7 @@
 #include "group/GroupTables.h"
 #include "group/GroupWindow.h"
 #include "group/HistoryWindow.h"
+#include "study/Reading.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolSupport.h"
 #include "ui/PathText.h"
@@ -41,6 +42,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -79,7 +81,8 @@ void SelectRows(group::TGroupWindow& window, const std::vector<int>& rows) {
 }
 
 // What a command of the window showed first, dismissed: the folder its file
-// dialog started in, or the text of its message box.
+// dialog started in (or, for the export of a study, the folder it offers),
+// or the text of its message box.
 struct TShown {
     QString Folder;
     QString Message;
@@ -91,6 +94,10 @@ TShown Catch(const std::function<void()>& command) {
         QWidget* modal = QApplication::activeModalWidget();
         if (const auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             shown.Folder = dialog->directory().absolutePath();
+        } else if (const auto* folder = modal == nullptr
+                                            ? nullptr
+                                            : modal->findChild<QLineEdit*>("StudyExportFolder")) {
+            shown.Folder = folder->text();
         } else if (const auto* box = qobject_cast<QMessageBox*>(modal)) {
             shown.Message = box->text();
         }
@@ -244,7 +251,7 @@ TEST_F(GroupWindow, ComparesTwoGroupsAndTwoSessionsAsTheLibraryDoes) {
     window->Compare();
     ASSERT_EQ(window->View(), group::TGroupWindow::TView::Compare);
     group::TStatisticsModel expected;
-    expected.SetTable(analysis::CompareTable(analysis::CompareAllScores(a, b)));
+    expected.SetReading(study::CompareReading(analysis::CompareAllScores(a, b)));
     ASSERT_EQ(window->Statistics().rowCount(), expected.rowCount());
     for (int column = 0; column < expected.columnCount(); ++column) {
         EXPECT_EQ(window->Statistics().index(7, column).data(), expected.index(7, column).data());
@@ -311,12 +318,13 @@ TEST_F(GroupWindow, CompareRefusesGroupsThatShareARecord) {
         const char* name;
         std::vector<int> a, b;
         int shared; // the row named, or -1 when Compare goes ahead
+        int count;  // how many records A and B share
     };
     const Case cases[] = {
-        {"overlapping selections", {0, 1, 2, 3, 4}, {3, 4, 5, 6, 7}, 3},
-        {"one row selected: every row, twice", {2}, {5}, 0},
-        {"B inside A", {}, {6, 7}, 6},
-        {"apart", {0, 1, 2}, {3, 4, 5, 6, 7}, -1},
+        {"overlapping selections", {0, 1, 2, 3, 4}, {3, 4, 5, 6, 7}, 3, 2},
+        {"one row selected: every row, twice", {2}, {5}, 0, 8},
+        {"B inside A", {}, {6, 7}, 6, 2},
+        {"apart", {0, 1, 2}, {3, 4, 5, 6, 7}, -1, 0},
     };
     for (const Case& c : cases) {
         window->ShowGroupView();
@@ -334,8 +342,14 @@ TEST_F(GroupWindow, CompareRefusesGroupsThatShareARecord) {
             ADD_FAILURE() << c.name << ": compared";
         } catch (const std::runtime_error& e) {
             const std::string file = all[static_cast<std::size_t>(c.shared)].File;
+            const std::string more =
+                c.count == 1 ? " is" : " and " + std::to_string(c.count - 1) + " more records are";
             EXPECT_EQ(std::string(e.what()),
-                      file + " is in both groups A and B: a record can be in one of them only")
+                      file + more + " in both groups A and B: a record can be in one of them only")
+                << c.name;
+            // Told before, when B was set.
+            EXPECT_TRUE(window->StudyText().contains(
+                QStringLiteral("%1 records are in both A and B").arg(c.count)))
                 << c.name;
         }
         EXPECT_EQ(window->View(), group::TGroupWindow::TView::Group) << c.name;
@@ -429,24 +443,138 @@ TEST_F(GroupWindow, RefusesToWriteEmptyTablesAndKeepsEarlierFiles) {
     }
 }
 
-// The dialogs about the group's files start in its folder. A folder whose name
-// is not valid UTF-8 has no text a dialog can open, and the dialog would fall
-// back to the working folder: the documents folder (or home) stands in.
-TEST_F(GroupWindow, DialogsStartInTheGroupsFolderOrTheDocumentsFolder) {
+// The files of a study written twice are the same but for the time of
+// writing: a workbook's creation time, an SPSS file's header date and time,
+// a page's printing line.
+void ExpectSameStudyFiles(const fs::path& written, const fs::path& expected) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(expected)) {
+        names.insert(entry.path().filename().string());
+    }
+    std::set<std::string> writtenNames;
+    for (const auto& entry : fs::directory_iterator(written)) {
+        writtenNames.insert(entry.path().filename().string());
+    }
+    ASSERT_EQ(writtenNames, names);
+    for (const std::string& name : names) {
+        const fs::path a = written / name;
+        const fs::path b = expected / name;
+        const std::string ending = fs::path(name).extension().string();
+        if (ending == ".xlsx") {
+            const toolsupport::TShellRun same = toolsupport::RunShell(
+                "python3 -c 'import sys, zipfile\n"
+                "a, b = (zipfile.ZipFile(p) for p in sys.argv[1:])\n"
+                "names = [n for n in a.namelist() if n != \"docProps/core.xml\"]\n"
+                "sys.exit(names != [n for n in b.namelist() if n != \"docProps/core.xml\"] or "
+                "any(a.read(n) != b.read(n) for n in names))' " +
+                toolsupport::ShellQuote(a.string()) + " " + toolsupport::ShellQuote(b.string()));
+            EXPECT_EQ(same.Status, 0) << name;
+        } else if (ending == ".pdf") {
+            if (toolsupport::ProgramExists("pdftotext")) {
+                const auto text = [](const fs::path& pdf) {
+                    const std::string all = toolsupport::PdfText(pdf);
+                    return all.substr(0, all.find("Напечатано:"));
+                };
+                EXPECT_FALSE(text(b).empty()) << name;
+                EXPECT_EQ(text(a), text(b)) << name;
+            }
+        } else {
+            std::string bytesA = toolsupport::ReadAll(a);
+            std::string bytesB = toolsupport::ReadAll(b);
+            if (ending == ".sav" && bytesA.size() > 109 && bytesB.size() > 109) {
+                // The header's creation date (9 bytes) and time (8) at offset 92.
+                bytesA.replace(92, 17, 17, ' ');
+                bytesB.replace(92, 17, 17, ' ');
+            }
+            EXPECT_TRUE(bytesA == bytesB) << name;
+        }
+    }
+}
+
+// Two folders compared, and two sessions, in the window and with
+// milman-report: the same tables and the same pages, each side named by its
+// folder's name.
+TEST_F(GroupWindow, WritesTheStudyAsTheBatchToolDoes) {
+    WriteGroup(folder / "teachers", 100, 9, 41);
+    WriteGroup(folder / "managers", 300, 12, 42);
+    WriteGroup(folder / "june", 300, 10, 43); // codes 300..309 of the managers again
+    const tables::TTableFormats all{true, true, true};
+
+    auto window = Read(folder / "teachers");
+    window->SetAsA();
+    window->OpenFolder((folder / "managers").string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Loading(); }, 30000));
+    window->UpdateSummaryNow();
+    window->SetAsB(); // A stays: a group is kept when another folder is opened
+    EXPECT_EQ(window->GroupLabel(0), QStringLiteral("teachers"));
+    EXPECT_EQ(window->GroupLabel(1), QStringLiteral("managers"));
+    window->Compare();
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Compare: teachers (n = 9) and managers (n = 12)"));
+    window->ExportStudy((folder / "window-compare").string(), all);
+    window->WritePdf((folder / "window-compare/compare.pdf").string());
+
+    window->ShowGroupView();
+    window->OpenRetestFolder((folder / "june").string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Loading(); }, 30000));
+    ASSERT_EQ(window->View(), group::TGroupWindow::TView::Retest);
+    window->ExportStudy((folder / "window-retest").string(), all);
+    window->WritePdf((folder / "window-retest/retest.pdf").string());
+    // The records left without a pair are listed, each with why.
+    const QStringList lines = window->NotReadLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const QString& line) {
+                                return line.contains(QStringLiteral("code 310 is not in june"));
+                            }),
+              1)
+        << lines.join(QLatin1Char('\n')).toStdString();
+
+    for (const auto& [run, inputs] :
+         {std::pair{"compare", std::vector<std::string>{"teachers", "managers"}},
+          {"retest", {"managers", "june"}}}) {
+        std::vector<std::string> arguments = {std::string("--") + run, "--pdf",
+                                              "--format=csv,xlsx,sav", "-o",
+                                              (folder / (std::string("tool-") + run)).string()};
+        for (const std::string& input : inputs) {
+            arguments.push_back((folder / input).string());
+        }
+        const toolsupport::TRun tool = toolsupport::RunTool(folder, arguments);
+        ASSERT_LE(tool.Status, 1) << tool.Err;
+        SCOPED_TRACE(run);
+        ExpectSameStudyFiles(folder / (std::string("window-") + run),
+                             folder / (std::string("tool-") + run));
+    }
+}
+
+// Folder… starts in the folder read last, Retest… beside it (a second
+// session is a sibling folder), Export… and PDF… in the folder written into
+// last, or the documents folder before any. A folder whose name is not valid
+// UTF-8 has no text a dialog can open, and the dialog would fall back to the
+// working folder: the documents folder (or home) stands in.
+TEST_F(GroupWindow, DialogsStartWhereTheUserWorks) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString elsewhere = QFileInfo(documents).isDir() ? documents : QDir::homePath();
     ASSERT_NE(elsewhere, QDir::currentPath()) << "the test cannot tell them apart";
     const fs::path named = folder / "Отдел";
     const fs::path unnamed = folder / "\xff\xfe";
-    for (const auto& [group, expected] :
+    for (const auto& [group, last] :
          {std::pair{named, QString::fromStdString(named.string())}, {unnamed, elsewhere}}) {
         WriteGroup(group, 100, 3, 1);
         const auto window = Read(group);
         ASSERT_EQ(window->Model().rowCount(), 3);
-        for (const char* action : {"actExport", "actGroupPdf", "actRetest"}) {
-            EXPECT_EQ(Trigger(*window, action).Folder, expected) << action << " in " << group;
+        EXPECT_EQ(group::LastGroupFolder(), last) << group;
+        EXPECT_EQ(Trigger(*window, "actRetest").Folder, QString::fromStdString(folder.string()))
+            << group;
+    }
+    const auto window = Read(named);
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    for (const QString& expected : {elsewhere, QString::fromStdString(out.string())}) {
+        for (const char* action : {"actExport", "actGroupPdf"}) {
+            const QString shown = Trigger(*window, action).Folder;
+            EXPECT_EQ(shown, expected) << action;
         }
-        EXPECT_EQ(group::LastGroupFolder(), expected) << group;
+        window->ExportRows((out / "x.csv").string(), tables::TTableFormat::Csv);
     }
 }
 
@@ -531,7 +659,6 @@ TEST_F(GroupWindow, EveryCommandIsInTheMenuBarAndItsShortcutRunsIt) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->Table().setFocus();
-    const QString groupFolder = QString::fromStdString(group.string());
     // The key pressed where the focus is, once the window is active again
     // after a dialog.
     const auto press = [&window](const QKeySequence& key) {
@@ -568,7 +695,7 @@ TEST_F(GroupWindow, EveryCommandIsInTheMenuBarAndItsShortcutRunsIt) {
         EXPECT_NE(MenuOf(*window, action), nullptr) << "not in the menu bar";
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
         if (c.dialog) {
-            EXPECT_EQ(Catch([&] { press(action->shortcut()); }).Folder, groupFolder);
+            EXPECT_FALSE(Catch([&] { press(action->shortcut()); }).Folder.isEmpty());
         }
     }
     // Compare from the keyboard, once groups A and B are set.
@@ -583,7 +710,7 @@ TEST_F(GroupWindow, EveryCommandIsInTheMenuBarAndItsShortcutRunsIt) {
     auto* filterText = window->findChild<QLineEdit*>("GroupFilterText");
     ASSERT_NE(filterText, nullptr);
     filterText->setFocus();
-    EXPECT_EQ(Catch([&] { press(QKeySequence(QStringLiteral("Ctrl+E"))); }).Folder, groupFolder);
+    EXPECT_FALSE(Catch([&] { press(QKeySequence(QStringLiteral("Ctrl+E"))); }).Folder.isEmpty());
 
     // Close: Ctrl+W and Escape.
     for (const char* key : {"Ctrl+W", "Esc"}) {

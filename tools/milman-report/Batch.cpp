@@ -11,6 +11,7 @@
 #include "report/StudyPages.h"
 #include "study/ReadRecords.h"
 #include "study/ReferenceGroup.h"
+#include "study/Study.h"
 #include "tools/milman-report/ChartPictures.h"
 #include "tools/milman-report/Console.h"
 #include "tools/milman-report/Inputs.h"
@@ -397,7 +398,7 @@ std::optional<study::TReferenceGroup> ReadReference(const std::string& folder, s
         throw platform::Exception("--reference " + folder +
                                   ": no results records (*.Result) read; nothing written");
     }
-    study::TReferenceGroup group(DefaultLabel(folder), read.Records);
+    study::TReferenceGroup group(study::DefaultLabel(folder), read.Records);
     WriteMessage(messages, use + study::ReferenceNote(group.Name(), group.Count()));
     return group;
 }

@@ -6,6 +6,7 @@
 #include "platform/FileIdentity.h"
 #include "record/Record.h"
 #include "report/StudyPages.h"
+#include "study/Study.h"
 #include "tools/milman-report/Batch.h"
 #include "tools/milman-report/Console.h"
 #include "tools/milman-report/Inputs.h"
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 namespace milman_report {
 namespace {
 
-struct TGroup {
-    std::string Label;
-    std::vector<analysis::TRespondent> Records;
-};
+using study::TGroup;
 
 // What the reading of the inputs came to, for the closing summary.
 struct TReadCounts {
@@ -49,40 +47,31 @@ struct TStudyInputs {
 // however it is named (the same folder twice, one inside the other, a link).
 // Its records would count in both groups, which are to be independent.
 void RefuseSharedRecords(const std::array<TInputList, 2>& lists, const std::string& groups) {
-    std::map<platform::TFileIdentity, const std::string*> inFirst;
-    for (const TInputRecord& record : lists[0].Records) {
-        if (const auto identity = platform::FileIdentity(record.Path)) {
-            inFirst.emplace(*identity, &record.Path);
+    std::array<std::vector<std::string>, 2> paths;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        for (const TInputRecord& record : lists[i].Records) {
+            paths[i].push_back(record.Path);
         }
     }
-    std::size_t shared = 0;
-    std::string named;
-    for (const TInputRecord& record : lists[1].Records) {
-        const auto identity = platform::FileIdentity(record.Path);
-        const auto it = identity ? inFirst.find(*identity) : inFirst.end();
-        if (it != inFirst.end() && shared++ == 0) {
-            named = *it->second == record.Path
-                        ? record.Path + " is"
-                        : *it->second + " and " + record.Path + ", the same file, are";
-        }
+    const study::TSharedFiles shared = study::SharedFiles(paths[0], paths[1]);
+    if (shared.Count == 0) {
+        return;
     }
-    if (shared > 0) {
-        throw EUsageError(named + " in both " + groups +
-                          (shared > 1 ? ", and " + std::to_string(shared - 1) + " more" : "") +
-                          ": a record can be in one of them only");
-    }
+    const std::string named = shared.First == shared.Second
+                                  ? shared.First + " is"
+                                  : shared.First + " and " + shared.Second + ", the same file, are";
+    throw EUsageError(
+        named + " in both " + groups +
+        (shared.Count > 1 ? ", and " + std::to_string(shared.Count - 1) + " more" : "") +
+        ": a record can be in one of them only");
 }
 
 // The records of both inputs and their labels; fails with EUsageError when
 // the inputs share a record. `groups` names the inputs in a message.
 TStudyInputs ExpandInputs(const TStudySettings& settings, const std::string& groups) {
     TStudyInputs inputs;
-    inputs.Labels = {DefaultLabel(settings.Inputs[0]), DefaultLabel(settings.Inputs[1])};
-    if (settings.Labels.size() == 2) {
-        inputs.Labels = {settings.Labels[0], settings.Labels[1]};
-    } else if (inputs.Labels[0] == inputs.Labels[1]) {
-        inputs.Labels = {settings.Inputs[0], settings.Inputs[1]};
-    }
+    const std::vector<std::string> labels = study::Labels(settings.Inputs, settings.Labels);
+    inputs.Labels = {labels[0], labels[1]};
     for (std::size_t i = 0; i < inputs.Lists.size(); ++i) {
         inputs.Lists[i] = EnumerateInputs({settings.Inputs[i]}, false);
     }
@@ -195,12 +184,12 @@ void ReportRepeatedCodes(TConsole& console, const std::array<TGroup, 2>& groups)
 // are then left out, and no longer count as read), and how many records were
 // left without a pair.
 void ReportPairing(TConsole& console, const analysis::TPairing& pairing,
-                   const std::array<TGroup, 2>& sessions, TReadCounts& counts) {
+                   const std::array<const TGroup*, 2>& sessions, TReadCounts& counts) {
     for (const analysis::TPairing::TDuplicate& duplicate : pairing.Duplicates) {
         console.Message(
             "code " + duplicate.Code + " appears " + std::to_string(duplicate.Indexes.size()) +
             " times in session " + std::to_string(duplicate.Session) + " (" +
-            FilesOf(sessions[duplicate.Session - 1].Records, duplicate.Indexes) + "); left out");
+            FilesOf(sessions[duplicate.Session - 1]->Records, duplicate.Indexes) + "); left out");
         counts.LeftOut += duplicate.Indexes.size();
         counts.Read -= duplicate.Indexes.size();
     }
@@ -313,21 +302,6 @@ void AddHistoryPages(platform::TAtomicFileSet& files, const report::TOutputFolde
 
 } // namespace
 
-std::string DefaultLabel(const std::string& input) {
-    fs::path path = fs::path(input).lexically_normal();
-    if (path.filename().empty()) {
-        path = path.parent_path();
-    }
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
-        const std::string name = path.filename().string();
-        return name.empty() || name == "." || name == ".."
-                   ? fs::absolute(path, error).lexically_normal().filename().string()
-                   : name;
-    }
-    return record::RecordBaseName(path.string());
-}
-
 int RunCompare(const TStudySettings& settings, std::FILE* messages) {
     const TStudyInputs inputs = ExpandInputs(settings, "groups");
     const report::TOutputFolder folder = OutputFolder(settings);
@@ -339,33 +313,18 @@ int RunCompare(const TStudySettings& settings, std::FILE* messages) {
         return 1;
     }
     ReportRepeatedCodes(console, groups);
-    const TGroup& a = groups[0];
-    const TGroup& b = groups[1];
-    const analysis::TGroupComparisons comparisons =
-        analysis::CompareAllScores(a.Records, b.Records);
-    ReportUndefined(console, std::string(report::kCompareStem) + " table", comparisons.Scores);
+    const study::TComparison comparison =
+        study::CompareGroups(std::move(groups[0]), std::move(groups[1]));
+    ReportUndefined(console, std::string(report::kCompareStem) + " table",
+                    comparison.Scores.Scores);
 
-    const analysis::TTableOptions options{settings.CodesOnly};
-    const analysis::TScoreStatistics statisticsA = analysis::StatisticsOf(a.Records);
-    const analysis::TScoreStatistics statisticsB = analysis::StatisticsOf(b.Records);
-    const tables::TTable compare = analysis::CompareTable(comparisons);
-    const tables::TTable scores =
-        analysis::GroupsScoresTable({a.Label, a.Records}, {b.Label, b.Records}, options);
-    const tables::TTable summary =
-        analysis::GroupsSummaryTable(a.Label, statisticsA, b.Label, statisticsB);
-
+    const study::TTableSet tables =
+        study::CompareTables(comparison, analysis::TTableOptions{settings.CodesOnly});
     platform::TAtomicFileSet files;
-    AddTableFiles(files, folder, report::kScoresStem, scores, settings.Formats,
-                  {&summary, &compare});
-    AddCsv(files, folder.File(report::kSummaryStem, "csv"), summary);
-    AddTableFiles(files, folder, report::kCompareStem, compare, settings.Formats);
+    study::AddTableSet(files, folder.Path(), tables, settings.Formats);
     if (settings.Pdf) {
-        report::TComparePage page;
-        page.LabelA = QString::fromStdString(a.Label);
-        page.LabelB = QString::fromStdString(b.Label);
-        page.Comparisons = &comparisons;
-        page.Printed = QDateTime::currentDateTime();
-        AddPdf(files, folder.Pdf(report::kCompareStem), report::RenderComparePdf(page));
+        AddPdf(files, folder.Pdf(report::kCompareStem),
+               report::RenderComparePdf({&comparison, QDateTime::currentDateTime()}));
     }
     files.Commit();
     CloseWithSummary(console, counts);
@@ -382,49 +341,25 @@ int RunRetest(const TStudySettings& settings, std::FILE* messages) {
         CloseWithSummary(console, counts);
         return 1;
     }
-    const std::vector<analysis::TRespondent>& first = sessions[0].Records;
-    const std::vector<analysis::TRespondent>& second = sessions[1].Records;
-    const analysis::TPairing pairing = analysis::PairByCode(first, second);
-    ReportPairing(console, pairing, sessions, counts);
+    const study::TRetest retest =
+        study::CompareSessions(std::move(sessions[0]), std::move(sessions[1]));
+    ReportPairing(console, retest.Pairing, {&retest.First, &retest.Second}, counts);
     // A run that pairs nothing writes nothing: empty tables would replace
     // those of an earlier run.
-    if (pairing.Pairs.empty()) {
+    if (retest.Pairing.Pairs.empty()) {
         CloseWithSummary(console, counts);
         return 1;
     }
-    const analysis::TPairedComparisons comparisons =
-        analysis::CompareAllPairs(first, second, pairing);
-    ReportUndefined(console, std::string(report::kRetestStem) + " table", comparisons.Scores);
+    ReportUndefined(console, std::string(report::kRetestStem) + " table", retest.Scores.Scores);
 
-    analysis::TScoreStatistics statistics1;
-    analysis::TScoreStatistics statistics2;
-    for (const analysis::TPairing::TPair& pair : pairing.Pairs) {
-        statistics1.Add(first[pair.First].Profile);
-        statistics2.Add(second[pair.Second].Profile);
-    }
-    const analysis::TTableOptions options{settings.CodesOnly};
-    const tables::TTable retest = analysis::RetestTable(comparisons);
-    const tables::TTable scores = analysis::PairsScoresTable(first, second, pairing, options);
-    const tables::TTable summary =
-        analysis::GroupsSummaryTable("1", statistics1, "2", statistics2, "session");
-    const tables::TTable changes = analysis::ChangesTable(first, second, pairing, options);
-    const tables::TTable unpaired = analysis::UnpairedTable(first, second, pairing, options);
-
+    const study::TTableSet tables =
+        study::RetestTables(retest, analysis::TTableOptions{settings.CodesOnly});
     platform::TAtomicFileSet files;
-    AddTableFiles(files, folder, report::kScoresStem, scores, settings.Formats,
-                  {&summary, &retest});
-    AddCsv(files, folder.File(report::kSummaryStem, "csv"), summary);
-    AddTableFiles(files, folder, report::kRetestStem, retest, settings.Formats);
-    AddCsv(files, folder.File(report::kChangesStem, "csv"), changes);
-    AddCsv(files, folder.File(report::kUnpairedStem, "csv"), unpaired);
+    study::AddTableSet(files, folder.Path(), tables, settings.Formats);
     if (settings.Pdf) {
-        report::TRetestPage page;
-        page.Label1 = QString::fromStdString(sessions[0].Label);
-        page.Label2 = QString::fromStdString(sessions[1].Label);
-        page.Comparisons = &comparisons;
-        page.Printed = QDateTime::currentDateTime();
-        page.Pairing = &pairing;
-        AddPdf(files, folder.Pdf(report::kRetestStem), report::RenderRetestPdf(page));
+        AddPdf(
+            files, folder.Pdf(report::kRetestStem),
+            report::RenderRetestPdf({&retest, QDateTime::currentDateTime(), settings.CodesOnly}));
     }
     files.Commit();
     CloseWithSummary(console, counts);
@@ -459,14 +394,11 @@ int RunHistory(const TStudySettings& settings, std::FILE* messages) {
         CloseWithSummary(console, counts);
         return 1;
     }
-    const analysis::TTableOptions options{settings.CodesOnly};
-    const tables::TTable history = analysis::HistoryTable(records, histories, options);
-    const tables::TTable change =
-        analysis::HistoryChangeTable(records, histories, reliabilities, source.Tables, options);
-
+    const study::TTableSet tables =
+        study::HistoryTables(records, histories, reliabilities, source.Tables,
+                             analysis::TTableOptions{settings.CodesOnly});
     platform::TAtomicFileSet files;
-    AddTableFiles(files, folder, report::kHistoryStem, history, settings.Formats, {&change});
-    AddTableFiles(files, folder, report::kHistoryChangeStem, change, settings.Formats);
+    study::AddTableSet(files, folder.Path(), tables, settings.Formats);
     if (settings.Pdf) {
         AddHistoryPages(files, folder, records, histories, reliabilities, source.Page, settings);
     }

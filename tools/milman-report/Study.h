@@ -27,10 +27,6 @@ struct TStudySettings {
     std::string Reference;
 };
 
-// The label an input takes by default: its folder's name, or a record file's
-// base name.
-std::string DefaultLabel(const std::string& input);
-
 // Both return the exit status: 0 when every record was read, 1 when any was
 // left out, or when an input holds none or a retest pairs none (nothing is
 // written then: the files of an earlier run stay). One line on `messages` per
