@@ -10,11 +10,6 @@
 namespace study {
 namespace {
 
-// The reason alone: the failure names the file already.
-std::string Reason(const std::exception& error, const record::TRecordFailure& failure) {
-    return failure.Reason.empty() ? error.what() : failure.Reason;
-}
-
 // Reads `files` (paths as given), after the failures the listing found.
 void ReadFiles(const std::vector<std::string>& files, std::vector<TReadFailure> listing,
                const std::atomic<bool>& cancel, std::chrono::milliseconds interval,
@@ -28,20 +23,12 @@ void ReadFiles(const std::vector<std::string>& files, std::vector<TReadFailure> 
         if (cancel.load(std::memory_order_relaxed)) {
             break;
         }
-        try {
-            const record::TLoadedRecord loaded = record::LoadRecordFile(path);
-            batch.Records.push_back(analysis::MakeRespondent(path, loaded.Lines, loaded.Profile));
-            // Read, but not all of its identification line: listed with the
-            // files not read, so that the part left empty is explained.
-            if (const std::string& unread = batch.Records.back().Id.Unread; !unread.empty()) {
-                batch.Failures.push_back({path, unread});
-            }
-        } catch (const record::ERecordError& e) {
-            batch.Failures.push_back({path, Reason(e, e.Failure())});
-        } catch (const record::ERecordFieldError& e) {
-            batch.Failures.push_back({path, Reason(e, e.Failure())});
-        } catch (const std::exception& e) {
-            batch.Failures.push_back({path, e.what()});
+        TReadRecord read = ReadRecord(path);
+        if (read.Respondent) {
+            batch.Records.push_back(std::move(*read.Respondent));
+        }
+        if (read.Failure) {
+            batch.Failures.push_back(std::move(*read.Failure));
         }
         ++batch.Done;
         // In the interval's own unit: an interval as long as it can be (one
@@ -60,6 +47,35 @@ void ReadFiles(const std::vector<std::string>& files, std::vector<TReadFailure> 
 }
 
 } // namespace
+
+std::string FailureReason(const std::exception& error) {
+    if (const auto* notARecord = dynamic_cast<const record::ENotARecordError*>(&error)) {
+        return "not a results record: " + notARecord->Failure().Reason;
+    }
+    if (const auto* unread = dynamic_cast<const record::ERecordError*>(&error)) {
+        return "cannot be opened: " + unread->Failure().Reason;
+    }
+    if (const auto* field = dynamic_cast<const record::ERecordFieldError*>(&error)) {
+        return field->Failure().Reason;
+    }
+    return error.what();
+}
+
+TReadRecord ReadRecord(const std::string& path) {
+    TReadRecord read;
+    try {
+        const record::TLoadedRecord loaded = record::LoadRecordFile(path);
+        read.Respondent = analysis::MakeRespondent(path, loaded.Lines, loaded.Profile);
+        // Read, but not all of its identification line: listed with the
+        // files not read, so that the part left empty is explained.
+        if (const std::string& unread = read.Respondent->Id.Unread; !unread.empty()) {
+            read.Failure = TReadFailure{path, unread};
+        }
+    } catch (const std::exception& e) {
+        read.Failure = TReadFailure{path, FailureReason(e)};
+    }
+    return read;
+}
 
 void ReadRecordFolder(const std::string& folder, const std::atomic<bool>& cancel,
                       std::chrono::milliseconds interval, const TDeliver& deliver) {

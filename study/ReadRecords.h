@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,20 @@ struct TReadBatch {
     std::size_t Done = 0;  // records tried so far, this batch's included
     std::size_t Total = 0; // records to read in all
 };
+
+// Why a record could not be read, in the words every list of files not read
+// uses after the file's name: "not a results record: …", a field's fault
+// ("line 9, columns 6–8: …"), "cannot be opened: …", or the failure's own
+// text.
+std::string FailureReason(const std::exception& error);
+
+// One record read as a respondent; with a failure when it was not read, or
+// read but for a part of its identification line (then both are set).
+struct TReadRecord {
+    std::optional<analysis::TRespondent> Respondent;
+    std::optional<TReadFailure> Failure;
+};
+TReadRecord ReadRecord(const std::string& path);
 
 using TDeliver = std::function<void(TReadBatch&&)>;
 

@@ -40,7 +40,20 @@ std::vector<std::string> Labels(const std::vector<std::string>& inputs,
         labels.push_back(DefaultLabel(input));
     }
     if (labels.size() == 2 && labels[0] == labels[1]) {
-        return inputs;
+        // Told apart by the folders they are in: "2023/class", "2024/class",
+        // never by a whole path.
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            std::error_code error;
+            fs::path path = fs::path(inputs[i]).lexically_normal();
+            if (path.filename().empty()) {
+                path = path.parent_path();
+            }
+            const std::string parent =
+                fs::absolute(path, error).lexically_normal().parent_path().filename().string();
+            if (!parent.empty()) {
+                labels[i] = parent + "/" + labels[i];
+            }
+        }
     }
     return labels;
 }

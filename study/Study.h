@@ -34,8 +34,8 @@ struct TGroup {
 std::string DefaultLabel(const std::string& input);
 
 // The labels of two inputs: `given` when it holds two, else their default
-// labels; two inputs whose default labels are the same take their names as
-// given, so that the tables can tell them apart.
+// labels; two inputs whose default labels are the same are told apart by
+// the folders they are in ("x/g", "y/g").
 std::vector<std::string> Labels(const std::vector<std::string>& inputs,
                                 const std::vector<std::string>& given);
 

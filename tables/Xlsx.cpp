@@ -308,6 +308,36 @@ std::size_t WriteCell(lxw_worksheet* sheet, const TTable& table, const TFormats&
     return CharacterCount(*text);
 }
 
+// The sheet after the tables that says what each labelled column holds, in
+// the words an SPSS file gives as its variable labels: sheet, column, label.
+TTable Codebook(const std::vector<const TTable*>& sheets) {
+    struct TEntry {
+        const std::string* Sheet;
+        const TColumn* Column;
+    };
+    auto entries = std::make_shared<std::vector<TEntry>>();
+    for (const TTable* table : sheets) {
+        for (const TColumn& column : table->Columns) {
+            if (!column.Label.empty()) {
+                entries->push_back({&table->Title, &column});
+            }
+        }
+    }
+    TTable codebook;
+    codebook.Title = kCodebookSheet;
+    codebook.Columns = {{"sheet", "Лист", TColumnType::Text},
+                        {"column", "Столбец", TColumnType::Text},
+                        {"label", "Что в столбце", TColumnType::Text}};
+    codebook.RowCount = entries->size();
+    codebook.Row = [entries](std::size_t row, std::vector<TCell>& cells) {
+        const TEntry& entry = (*entries)[row];
+        cells[0] = *entry.Sheet;
+        cells[1] = entry.Column->Name;
+        cells[2] = entry.Column->Label;
+    };
+    return codebook;
+}
+
 void WriteSheet(TWorkbookOwner& owner, const TTable& table, const TFormats& formats) {
     lxw_workbook* workbook = owner.Workbook;
     const char* name = table.Title.empty() ? nullptr : table.Title.c_str();
@@ -394,6 +424,9 @@ void WriteXlsx(const std::vector<const TTable*>& sheets, platform::TStream& stre
 
     for (const TTable* table : sheets) {
         WriteSheet(owner, *table, formats);
+    }
+    if (const TTable codebook = Codebook(sheets); codebook.RowCount > 0) {
+        WriteSheet(owner, codebook, formats);
     }
     // workbook_close frees the workbook whether or not it succeeds.
     lxw_workbook* workbook = std::exchange(owner.Workbook, nullptr);

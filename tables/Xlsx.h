@@ -13,7 +13,13 @@ class TStream;
 
 namespace tables {
 
-// The tables as one workbook, a sheet per table named by its Title, in order.
+// The name of the last sheet of a workbook whose tables label their columns:
+// one row per labelled column (sheet, column, label), the labels an SPSS
+// file of the same table carries.
+inline constexpr const char* kCodebookSheet = "Описание столбцов";
+
+// The tables as one workbook, a sheet per table named by its Title, in order,
+// then the codebook sheet when any column has a label.
 // Each sheet opens with a bold header row of the column names, frozen, with an
 // autofilter over the used range. Numbers are numeric cells, text is always a
 // string (never a formula, whatever it begins with), DateTime cells are date

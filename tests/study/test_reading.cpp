@@ -61,7 +61,8 @@ TEST(Reading, StatesHowManyScoresHolmRanOver) {
 TEST(Study, LabelsAreTheFoldersNamesUnlessGivenOrAlike) {
     EXPECT_EQ(study::Labels({"/data/teachers/", "managers"}, {}),
               (std::vector<std::string>{"teachers", "managers"}));
-    EXPECT_EQ(study::Labels({"a/x", "b/x"}, {}), (std::vector<std::string>{"a/x", "b/x"}));
+    EXPECT_EQ(study::Labels({"/data/2023/class", "/data/2024/class/"}, {}),
+              (std::vector<std::string>{"2023/class", "2024/class"}));
     EXPECT_EQ(study::Labels({"a", "b"}, {"до", "после"}),
               (std::vector<std::string>{"до", "после"}));
 }

@@ -9,6 +9,7 @@
 #include "tables/Xlsx.h"
 #include "tests/support/TestSupport.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -369,7 +370,7 @@ TEST_F(XlsxWriter, RoundTripThroughOpenpyxl) {
         }
     }
 
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "sheet\tБаллы",
         "freeze\tA2",
         "filter\tA1:E10",
@@ -436,7 +437,32 @@ TEST_F(XlsxWriter, RoundTripThroughOpenpyxl) {
         "cell\tC2\ts\tplain\tGeneral\t'" + Repeated("Я", 100) + "'",
         "cell\tA3\ts\tplain\tGeneral\t'Ж'",
         "cell\tB3\tn\tplain\tGeneral\t2",
+        // Then the codebook: every labelled column with its label, as the
+        // SPSS file of the same table labels its variables.
+        "sheet\tОписание столбцов",
+        "freeze\tA2",
+        "filter\tA1:C9",
+        "cell\tA1\ts\tbold\tGeneral\t'sheet'",
+        "cell\tB1\ts\tbold\tGeneral\t'column'",
+        "cell\tC1\ts\tbold\tGeneral\t'label'",
     };
+    const std::array<std::array<const char*, 3>, 8> labelled = {{
+        {"Баллы", "code", "Код респондента"},
+        {"Баллы", "name", "Имя"},
+        {"Баллы", "date", "Дата обследования"},
+        {"Баллы", "score", "Балл"},
+        {"Баллы", "mean", "Среднее"},
+        {"Сводка", "scale", "Шкала"},
+        {"Сводка", "n", "Число"},
+        {"Сводка", "note", "Примечание"},
+    }};
+    for (std::size_t row = 0; row < labelled.size(); ++row) {
+        for (std::size_t column = 0; column < 3; ++column) {
+            expected.push_back("cell\t" + std::string(1, static_cast<char>('A' + column)) +
+                               std::to_string(row + 2) + "\ts\tplain\tGeneral\t'" +
+                               labelled[row][column] + "'");
+        }
+    }
     for (std::size_t i = 0; i < std::max(cells.size(), expected.size()); ++i) {
         EXPECT_EQ(i < cells.size() ? cells[i] : "(none)",
                   i < expected.size() ? expected[i] : "(none)");
@@ -444,7 +470,7 @@ TEST_F(XlsxWriter, RoundTripThroughOpenpyxl) {
 
     // Widths follow the longest text in characters (a Cyrillic letter is two
     // bytes but one character), with the header's filter button, capped.
-    ASSERT_EQ(widths.size(), 8U);
+    ASSERT_EQ(widths.size(), 11U);            // the codebook's three columns too
     EXPECT_NEAR(widths["Баллы B"], 17, 2);    // "=HYPERLINK("x")" is 15 characters
     EXPECT_NEAR(widths["Баллы C"], 20, 2);    // "yyyy-mm-dd hh:mm:ss"
     EXPECT_LT(widths["Баллы A"], 10);         // short codes keep the default width

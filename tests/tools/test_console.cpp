@@ -27,8 +27,8 @@ TEST(Console, RecordFailuresAreWordedByWhatWentWrong) {
         {&notARecord, "in/x.Result: not a results record: the file has 3 lines, a results record "
                       "has 19"},
         {&field, "in/x.Result: line 9, columns 6–8: 'abc' is not a valid integer value"},
-        // Kept as the desktop program words it: the file could not be read at all.
-        {&unreadable, "Cannot open file in/x.Result: Permission denied"},
+        // As every list of files not read words it, the group window's too.
+        {&unreadable, "in/x.Result: cannot be opened: Permission denied"},
         {&naming, "Cannot create file out/x.pdf: Is a directory (in/x.Result)"},
         {&other, "in/x.Result: Stream write error"},
     };

@@ -662,7 +662,7 @@ TEST_F(Study, InputsThatShareARecordAndEqualLabelsAreUsageErrors) {
         EXPECT_FALSE(fs::exists(folder / "out")) << words;
     }
 
-    // Folders of the same name are no error: the paths as given name the groups.
+    // Folders of the same name are no error: the folders they are in tell them apart.
     WriteRecords(folder, {{"x/g/a.Result", "1", "N", RandomProfile(random)},
                           {"y/g/b.Result", "2", "N", RandomProfile(random)}});
     const TRun sameNames = Run({"--compare", "-o", "out", "x/g", "y/g"});
@@ -847,11 +847,13 @@ TEST_F(Study, AFormulaAsANameStaysTextInEveryFormat) {
                 }
             }
             EXPECT_EQ(found, rows) << mode.Name;
-            // The workbook also holds the summary and, in a study, its comparison.
+            // The workbook also holds the summary and, in a study, its
+            // comparison; then what each column holds.
             std::vector<std::string> sheets = {"sheet\tБаллы", "sheet\tСводка"};
             if (!plain) {
                 sheets.emplace_back(compare ? "sheet\tСравнение" : "sheet\tПовтор");
             }
+            sheets.emplace_back("sheet\tОписание столбцов");
             EXPECT_EQ(XlsxFacts(*python, folder / out / "scores.xlsx", "sheet"), sheets)
                 << mode.Name;
         }
@@ -1275,7 +1277,7 @@ TEST_F(Study, AFullFileSystemNeverGivesAWorkbookWithRowsMissing) {
                      "    print(sheet.title, sheet.max_row)' " +
                      ShellQuote((folder / "tmp-full/scores.xlsx").string()));
         EXPECT_EQ(rows.Status, 0);
-        EXPECT_EQ(rows.Out, "Баллы 601\nСводка 65\nСравнение 33\n");
+        EXPECT_EQ(rows.Out, "Баллы 601\nСводка 65\nСравнение 33\nОписание столбцов 66\n");
     }
 
     EXPECT_EQ(ReadAll(folder / "full.status"), "1\n");

@@ -3,6 +3,7 @@
 #include "platform/TextEncoding.h"
 #include "profile/ProfileModels.h"
 #include "record/Record.h"
+#include "study/ReadRecords.h"
 
 #include <cmath>
 
@@ -24,18 +25,14 @@ void WriteMessage(std::FILE* out, std::string_view text) {
 }
 
 std::string RecordFailure(const std::string& path, const std::exception& error) {
-    if (const auto* notARecord = dynamic_cast<const record::ENotARecordError*>(&error)) {
-        const record::TRecordFailure& failure = notARecord->Failure();
-        return failure.Path + ": not a results record: " + failure.Reason;
+    // A failure of the record itself is worded as every list of files not
+    // read words it; any other names the file itself, or is told of it.
+    const bool ofTheRecord = dynamic_cast<const record::ERecordError*>(&error) != nullptr ||
+                             dynamic_cast<const record::ERecordFieldError*>(&error) != nullptr;
+    if (!ofTheRecord && std::string_view(error.what()).find(path) != std::string_view::npos) {
+        return error.what();
     }
-    if (const auto* field = dynamic_cast<const record::ERecordFieldError*>(&error)) {
-        return field->Failure().Path + ": " + field->Failure().Reason;
-    }
-    std::string message = error.what();
-    if (message.find(path) != std::string::npos) {
-        return message;
-    }
-    return path + ": " + message;
+    return path + ": " + study::FailureReason(error);
 }
 
 std::string OutsideChartsNote(const std::string& path,

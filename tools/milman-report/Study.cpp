@@ -6,6 +6,7 @@
 #include "platform/FileIdentity.h"
 #include "record/Record.h"
 #include "report/StudyPages.h"
+#include "study/ReadRecords.h"
 #include "study/Study.h"
 #include "tools/milman-report/Batch.h"
 #include "tools/milman-report/Console.h"
@@ -93,30 +94,29 @@ void ReadGroup(const TStudySettings& settings, const TInputList& inputs, TGroup&
     counts.Skipped += inputs.Skipped;
     group.Records.reserve(inputs.Records.size());
     for (const TInputRecord& record : inputs.Records) {
-        try {
-            const record::TLoadedRecord loaded = record::LoadRecordFile(record.Path);
-            if (const std::string note = OutsideChartsNote(record.Path, loaded.Profile);
-                !note.empty()) {
-                console.Message(note);
-            }
-            analysis::TRespondent respondent =
-                analysis::MakeRespondent(record.Path, loaded.Lines, loaded.Profile);
-            if (const std::string why = analysis::TextsTooLong(
-                    respondent, analysis::TTableOptions{settings.CodesOnly}, settings.Formats);
-                !why.empty()) {
-                console.Message(record.Path + ": " + why);
-                ++counts.LeftOut;
-                continue;
-            }
-            group.Records.push_back(std::move(respondent));
-            if (const std::string& unread = group.Records.back().Id.Unread; !unread.empty()) {
-                console.Message(record.Path + ": " + unread);
-            }
-            ++counts.Read;
-        } catch (const std::exception& e) {
-            console.Message(RecordFailure(record.Path, e));
+        study::TReadRecord read = study::ReadRecord(record.Path);
+        if (!read.Respondent) {
+            console.Message(record.Path + ": " + read.Failure->Message);
             ++counts.LeftOut;
+            continue;
         }
+        if (const std::string note = OutsideChartsNote(record.Path, read.Respondent->Profile);
+            !note.empty()) {
+            console.Message(note);
+        }
+        if (const std::string why = analysis::TextsTooLong(
+                *read.Respondent, analysis::TTableOptions{settings.CodesOnly}, settings.Formats);
+            !why.empty()) {
+            console.Message(record.Path + ": " + why);
+            ++counts.LeftOut;
+            continue;
+        }
+        group.Records.push_back(std::move(*read.Respondent));
+        // Read, but not all of its identification line.
+        if (read.Failure) {
+            console.Message(record.Path + ": " + read.Failure->Message);
+        }
+        ++counts.Read;
     }
 }
 
