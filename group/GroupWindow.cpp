@@ -7,6 +7,7 @@
 #include "group/GroupModel.h"
 #include "group/GroupTables.h"
 #include "group/HistoryWindow.h"
+#include "group/NotReadText.h"
 #include "platform/AtomicFileSet.h"
 #include "profile/ProfileModels.h"
 #include "report/OutputFolder.h"
@@ -612,7 +613,7 @@ void TGroupWindow::AddBatch(TLoadBatch&& batch) {
 void TGroupWindow::AddNotRead(const std::vector<TLoadFailure>& failures) {
     for (const TLoadFailure& failure : failures) {
         notRead_->addItem(ui::PathText(failure.File) + QStringLiteral(": ") +
-                          QString::fromStdString(failure.Message));
+                          ReadableReason(failure.Message));
     }
     tabs_->setTabText(1, notRead_->count() == 0 ? tr("Not read")
                                                 : tr("Not read (%1)").arg(notRead_->count()));

@@ -524,6 +524,49 @@ The reports of many records at once, without a window: milman-report.
     </message>
 </context>
 <context>
+    <name>group::NotRead</name>
+    <message>
+        <source>not a results record: the file has %1 lines, a results record has %2</source>
+        <translation>не запись результатов: строк в файле — %1, а в записи результатов их %2</translation>
+    </message>
+    <message>
+        <source>not a results record: the file has more than %1 bytes</source>
+        <translation>не запись результатов: в файле больше %1 байт</translation>
+    </message>
+    <message>
+        <source>not a results record: not a text file (byte %1 at offset %2)</source>
+        <translation>не запись результатов: файл не текстовый (байт %1 по смещению %2)</translation>
+    </message>
+    <message>
+        <source>not a results record: the file is UTF-8 text; results records are Windows-1251</source>
+        <translation>не запись результатов: текст файла в кодировке UTF-8, а записи результатов — в Windows-1251</translation>
+    </message>
+    <message>
+        <source>not a results record: text after the %1 lines of a results record (line %2)</source>
+        <translation>не запись результатов: текст после %1 строк записи результатов (строка %2)</translation>
+    </message>
+    <message>
+        <source>cannot be opened: %1</source>
+        <translation>не открывается: %1</translation>
+    </message>
+    <message>
+        <source>line %1, columns %2–%3: &apos;%4&apos; is not a valid integer value</source>
+        <translation>строка %1, столбцы %2–%3: «%4» — не целое число</translation>
+    </message>
+    <message>
+        <source>line %1, columns %2–%3: &apos;%4&apos; is wider than its field (columns %5–%6)</source>
+        <translation>строка %1, столбцы %2–%3: «%4» шире своего поля (столбцы %5–%6)</translation>
+    </message>
+    <message>
+        <source>identification line &quot;%1&quot; is not &quot;Код: …  Имя: …  Дата ПФО: …&quot;</source>
+        <translation>строка идентификации «%1» не имеет вида «Код: …  Имя: …  Дата ПФО: …»</translation>
+    </message>
+    <message>
+        <source>test date &quot;%1&quot; is not in the form DD.MM.YYYY hh:mm:ss</source>
+        <translation>дата теста «%1» не в виде ДД.ММ.ГГГГ чч:мм:сс</translation>
+    </message>
+</context>
+<context>
     <name>group::TGroupTableModel</name>
     <message>
         <source>Code</source>

@@ -9,8 +9,10 @@
 #include "app/MainForm.h"
 #include "app/Translations.h"
 #include "group/GroupWindow.h"
+#include "group/NotReadText.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
+#include "study/ReadRecords.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -134,6 +137,36 @@ void ExpectMenuMnemonics(bool cyrillic) {
     }
 }
 
+// Why each file of a folder was not read, as the reading says it (read from
+// real files, so that the wordings the group window knows are the reading's),
+// then in the group window's words.
+struct TNotRead {
+    std::string Reason;
+    QString Shown;
+};
+std::vector<TNotRead> NotReadReasons() {
+    const testsupport::TTempFolder folder;
+    const std::filesystem::path lines = folder.Path() / "lines.Result";
+    const std::filesystem::path utf8 = folder.Path() / "utf8.Result";
+    std::ofstream(lines) << "1\n2\n3\n";
+    std::ofstream(utf8) << "Код: 1  Имя: Анна\n";
+    std::vector<TNotRead> reasons;
+    for (const auto& path : {lines, utf8}) {
+        const study::TReadRecord read = study::ReadRecord(path.string());
+        EXPECT_TRUE(read.Failure.has_value()) << path;
+        const std::string reason = read.Failure ? read.Failure->Message : std::string();
+        reasons.push_back({reason, group::ReadableReason(reason)});
+    }
+    // A record read in part: each part in turn.
+    const std::string parts = "identification line \"x\" is not \"Код: …  Имя: …  Дата ПФО: …\"; "
+                              "test date \"31.02.2024\" is not in the form DD.MM.YYYY hh:mm:ss";
+    const std::string field = "line 9, columns 6–8: '1%2' is not a valid integer value";
+    for (const std::string& reason : {parts, field, std::string("a reason of its own")}) {
+        reasons.push_back({reason, group::ReadableReason(reason)});
+    }
+    return reasons;
+}
+
 TEST(Russian, TheProgramsAdditionsAreRussianItsOwnTextsStay) {
     ASSERT_EQ(app::ChosenLanguage(QLocale::system().uiLanguages(), app::ShippedLanguages()), "ru")
         << "run with LANG or LANGUAGE naming Russian";
@@ -155,6 +188,23 @@ TEST(Russian, TheProgramsAdditionsAreRussianItsOwnTextsStay) {
 
     EXPECT_TRUE(app::HelpText().startsWith(QStringLiteral("Использование: milman")));
     EXPECT_EQ(app::VersionText(), "milman (Milman) " MILMAN_VERSION "\n");
+}
+
+TEST(Russian, TheGroupWindowSaysWhyAFileWasNotReadInRussian) {
+    const std::vector<TNotRead> reasons = NotReadReasons();
+    const QString expected[] = {
+        QStringLiteral("не запись результатов: строк в файле — 3, а в записи результатов их 19"),
+        QStringLiteral("не запись результатов: текст файла в кодировке UTF-8, а записи "
+                       "результатов — в Windows-1251"),
+        QStringLiteral("строка идентификации «x» не имеет вида «Код: …  Имя: …  Дата ПФО: …»; "
+                       "дата теста «31.02.2024» не в виде ДД.ММ.ГГГГ чч:мм:сс"),
+        QStringLiteral("строка 9, столбцы 6–8: «1%2» — не целое число"),
+        QStringLiteral("a reason of its own"),
+    };
+    ASSERT_EQ(reasons.size(), std::size(expected));
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
+        EXPECT_EQ(reasons[i].Shown, expected[i]) << reasons[i].Reason;
+    }
 }
 
 TEST(Russian, TheGroupWindowsMenusHaveTheirOwnUnderlinedLetters) {
@@ -192,6 +242,12 @@ TEST(English, TheSourceTextsShow) {
     EXPECT_TRUE(told[1].startsWith("Line 1 of the text holds characters")) << told[1].toStdString();
     EXPECT_EQ(CancelButtonText(), "Cancel");
     EXPECT_TRUE(app::HelpText().startsWith("Usage: milman"));
+}
+
+TEST(English, TheGroupWindowSaysWhyAFileWasNotReadInTheReadingsWords) {
+    for (const TNotRead& reason : NotReadReasons()) {
+        EXPECT_EQ(reason.Shown, QString::fromStdString(reason.Reason));
+    }
 }
 
 TEST(English, TheGroupWindowsMenusHaveTheirOwnUnderlinedLetters) {
