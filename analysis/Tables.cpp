@@ -1,19 +1,20 @@
 #include "analysis/Tables.h"
 
-#include "analysis/ScoreNames.h"
+#include "record/ScoreNames.h"
 #include "tables/Fields.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 namespace analysis {
 namespace {
 
 using record::kProfileSize;
+using record::ScoreColumnNames;
+using record::ScoreLabels;
 using tables::TCell;
 using tables::TColumn;
 using tables::TColumnType;
@@ -88,19 +89,6 @@ struct TRecordRow {
     const TRespondent* Record = nullptr;
 };
 
-// The ASCII letters of the seven scales in column names, in the charts' order.
-constexpr std::array<const char*, record::kScaleCount> kScaleLetters = {"P", "K",  "S", "O",
-                                                                        "D", "DR", "OD"};
-// The spheres as the labels of the scores name them.
-constexpr std::array<const char*, 2> kSphereLabels = {"Общежитейская сфера",
-                                                      "Рабочая (учебная) сфера"};
-
-// The Russian letters of scale `k` (П ... ОД), without the chart's padding.
-std::string ScaleLetter(std::size_t k) {
-    const std::string_view label = record::ScaleLabelsUtf8()[k];
-    return std::string(label.substr(label.find_first_not_of(' ')));
-}
-
 // A record and the figures of its profile.
 struct TFiguresRow {
     const TRespondent* Record = nullptr;
@@ -109,13 +97,14 @@ struct TFiguresRow {
 
 // gl_gap_P ... gl_r, then the same for ws.
 void AddFigureFields(TFields<TFiguresRow>& fields) {
-    for (std::size_t s = 0; s < kSpherePrefixes.size(); ++s) {
-        const std::string prefix = std::string(kSpherePrefixes[s]) + "_";
-        const std::string sphere = std::string(kSphereLabels[s]) + ": ";
+    for (std::size_t s = 0; s < record::kSphereNames.size(); ++s) {
+        const std::string prefix = std::string(record::kSphereNames[s].Column) + "_";
+        const std::string sphere = std::string(record::kSphereNames[s].Label) + ": ";
         std::vector<TColumn> gaps;
-        for (std::size_t k = 0; k < kScaleLetters.size(); ++k) {
-            gaps.push_back(Number(prefix + "gap_" + kScaleLetters[k],
-                                  sphere + "реал − идеал, " + ScaleLetter(k)));
+        gaps.reserve(record::kScaleNames.size());
+        for (const record::TScaleNames& scale : record::kScaleNames) {
+            gaps.push_back(Number(prefix + "gap_" + std::string(scale.Column),
+                                  sphere + "реал − идеал, " + std::string(scale.Letter)));
         }
         fields.AddEach(std::move(gaps), [s](const TFiguresRow& row, std::size_t k) {
             return static_cast<double>(row.Figures[s].Gap[k]);
