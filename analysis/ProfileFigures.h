@@ -29,8 +29,6 @@ inline constexpr std::array<record::TProfilePart, 2> kIdealParts = {
     record::TProfilePart::GeneralIdeal, record::TProfilePart::WorkIdeal};
 inline constexpr std::array<record::TProfilePart, 2> kRealParts = {
     record::TProfilePart::GeneralReal, record::TProfilePart::WorkReal};
-// gl, ws: the spheres' prefixes in column names.
-inline constexpr std::array<const char*, 2> kSpherePrefixes = {"gl", "ws"};
 
 using TProfileFigures = std::array<TSphereFigures, 2>;
 

@@ -1,18 +1,20 @@
 #include "analysis/Tables.h"
 
-#include "analysis/ScoreNames.h"
+#include "record/ScoreNames.h"
+#include "tables/Fields.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 namespace analysis {
 namespace {
 
 using record::kProfileSize;
+using record::ScoreColumnNames;
+using record::ScoreLabels;
 using tables::TCell;
 using tables::TColumn;
 using tables::TColumnType;
@@ -34,189 +36,220 @@ TCell Optional(const std::optional<double>& value) {
 TCell Optional(const std::optional<std::int32_t>& value) {
     return value ? TCell(static_cast<double>(*value)) : TCell();
 }
-TCell TextCell(const std::string& text) {
-    return TCell(text);
-}
 TCell DateTimeCell(const std::string& text) {
     return text.empty() ? TCell() : TCell(text);
 }
 
-void AddScoreColumns(std::vector<TColumn>& columns) {
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        columns.push_back(Number(ScoreColumnNames()[i], ScoreLabels()[i]));
-    }
+template <class TRow> using TFields = tables::TFieldList<TRow>;
+
+double Count(std::size_t count) {
+    return static_cast<double>(count);
 }
 
 // The columns that name a record: file, code, name, tested and, where asked,
 // the identification line; the ones that may name the respondent left out
-// with CodesOnly.
-std::vector<TColumn> RecordColumns(TTableOptions options, bool identification) {
+// with CodesOnly. A row shows the record its member Record points to.
+template <class TRow>
+void AddRecordFields(TFields<TRow>& fields, TTableOptions options, bool identification) {
+    if (!options.CodesOnly) {
+        fields.Add(Text("file", "Файл записи"), [](const TRow& row) { return row.Record->File; });
+    }
+    fields.Add(Text("code", "Код"), [](const TRow& row) { return row.Record->Id.Code; });
+    if (!options.CodesOnly) {
+        fields.Add(Text("name", "Имя"), [](const TRow& row) { return row.Record->Id.Name; });
+    }
+    fields.Add(DateTime("tested", "Дата тестирования"),
+               [](const TRow& row) { return DateTimeCell(row.Record->Id.Tested); });
+    if (identification && !options.CodesOnly) {
+        fields.Add(Text("identification", "Строка идентификации"),
+                   [](const TRow& row) { return row.Record->Identification; });
+    }
+}
+
+// The columns of the 32 scores: each under its column name, labelled with
+// its label and `labelSuffix`.
+std::vector<TColumn> ScoreColumns(const std::string& labelSuffix) {
     std::vector<TColumn> columns;
-    if (!options.CodesOnly) {
-        columns.push_back(Text("file", "Файл записи"));
-    }
-    columns.push_back(Text("code", "Код"));
-    if (!options.CodesOnly) {
-        columns.push_back(Text("name", "Имя"));
-    }
-    columns.push_back(DateTime("tested", "Дата тестирования"));
-    if (identification && !options.CodesOnly) {
-        columns.push_back(Text("identification", "Строка идентификации"));
+    columns.reserve(kProfileSize);
+    for (std::size_t i = 0; i < kProfileSize; ++i) {
+        columns.push_back(Number(ScoreColumnNames()[i], ScoreLabels()[i] + labelSuffix));
     }
     return columns;
 }
 
-// Fills RecordColumns from `column` on; returns the column after them.
-std::size_t FillRecord(const TRespondent& r, TTableOptions options, bool identification,
-                       std::vector<TCell>& cells, std::size_t column) {
-    if (!options.CodesOnly) {
-        cells[column++] = TextCell(r.File);
-    }
-    cells[column++] = TextCell(r.Id.Code);
-    if (!options.CodesOnly) {
-        cells[column++] = TextCell(r.Id.Name);
-    }
-    cells[column++] = DateTimeCell(r.Id.Tested);
-    if (identification && !options.CodesOnly) {
-        cells[column++] = TextCell(r.Identification);
-    }
-    return column;
+// The 32 scores of the record a row's member Record points to.
+template <class TRow> void AddScoreFields(TFields<TRow>& fields) {
+    fields.AddEach(ScoreColumns(""), [](const TRow& row, std::size_t i) {
+        return static_cast<double>(row.Record->Profile[i]);
+    });
 }
 
-// The columns of one record in the scores table and how a row fills them.
-std::vector<TColumn> RespondentColumns(TTableOptions options) {
-    std::vector<TColumn> columns = RecordColumns(options, true);
-    AddScoreColumns(columns);
-    return columns;
-}
+// A row of one record.
+struct TRecordRow {
+    const TRespondent* Record = nullptr;
+};
 
-void FillRespondent(const TRespondent& r, TTableOptions options, std::vector<TCell>& cells,
-                    std::size_t column) {
-    column = FillRecord(r, options, true, cells, column);
-    for (std::int32_t score : r.Profile) {
-        cells[column++] = static_cast<double>(score);
-    }
-}
-
-// The ASCII letters of the seven scales in column names, in the charts' order.
-constexpr std::array<const char*, record::kScaleCount> kScaleLetters = {"P", "K",  "S", "O",
-                                                                        "D", "DR", "OD"};
-// The spheres as the labels of the scores name them.
-constexpr std::array<const char*, 2> kSphereLabels = {"Общежитейская сфера",
-                                                      "Рабочая (учебная) сфера"};
-
-// The Russian letters of scale `k` (П ... ОД), without the chart's padding.
-std::string ScaleLetter(std::size_t k) {
-    const std::string_view label = record::ScaleLabelsUtf8()[k];
-    return std::string(label.substr(label.find_first_not_of(' ')));
-}
+// A record and the figures of its profile.
+struct TFiguresRow {
+    const TRespondent* Record = nullptr;
+    TProfileFigures Figures;
+};
 
 // gl_gap_P ... gl_r, then the same for ws.
-std::vector<TColumn> FigureColumns() {
-    std::vector<TColumn> columns;
-    for (std::size_t s = 0; s < kSpherePrefixes.size(); ++s) {
-        const std::string prefix = std::string(kSpherePrefixes[s]) + "_";
-        const std::string sphere = std::string(kSphereLabels[s]) + ": ";
-        for (std::size_t k = 0; k < kScaleLetters.size(); ++k) {
-            columns.push_back(Number(prefix + "gap_" + kScaleLetters[k],
-                                     sphere + "реал − идеал, " + ScaleLetter(k)));
+void AddFigureFields(TFields<TFiguresRow>& fields) {
+    for (std::size_t s = 0; s < record::kSphereNames.size(); ++s) {
+        const std::string prefix = std::string(record::kSphereNames[s].Column) + "_";
+        const std::string sphere = std::string(record::kSphereNames[s].Label) + ": ";
+        std::vector<TColumn> gaps;
+        gaps.reserve(record::kScaleNames.size());
+        for (const record::TScaleNames& scale : record::kScaleNames) {
+            gaps.push_back(Number(prefix + "gap_" + std::string(scale.Column),
+                                  sphere + "реал − идеал, " + std::string(scale.Letter)));
         }
-        columns.push_back(Number(prefix + "d", sphere + "расстояние d"));
-        columns.push_back(Number(prefix + "level", sphere + "уровень"));
-        columns.push_back(Number(prefix + "spread", sphere + "разброс"));
-        columns.push_back(Number(prefix + "shape", sphere + "форма"));
-        columns.push_back(Number(prefix + "r", sphere + "r идеал–реал"));
-    }
-    return columns;
-}
-
-void FillFigures(const TProfileFigures& figures, std::vector<TCell>& cells, std::size_t column) {
-    for (const TSphereFigures& sphere : figures) {
-        for (std::int32_t gap : sphere.Gap) {
-            cells[column++] = static_cast<double>(gap);
-        }
-        cells[column++] = sphere.D;
-        cells[column++] = sphere.Level;
-        cells[column++] = sphere.Spread;
-        cells[column++] = sphere.Shape;
-        cells[column++] = Optional(sphere.R);
+        fields.AddEach(std::move(gaps), [s](const TFiguresRow& row, std::size_t k) {
+            return static_cast<double>(row.Figures[s].Gap[k]);
+        });
+        fields.Add(Number(prefix + "d", sphere + "расстояние d"),
+                   [s](const TFiguresRow& row) { return row.Figures[s].D; });
+        fields.Add(Number(prefix + "level", sphere + "уровень"),
+                   [s](const TFiguresRow& row) { return row.Figures[s].Level; });
+        fields.Add(Number(prefix + "spread", sphere + "разброс"),
+                   [s](const TFiguresRow& row) { return row.Figures[s].Spread; });
+        fields.Add(Number(prefix + "shape", sphere + "форма"),
+                   [s](const TFiguresRow& row) { return row.Figures[s].Shape; });
+        fields.Add(Number(prefix + "r", sphere + "r идеал–реал"),
+                   [s](const TFiguresRow& row) { return Optional(row.Figures[s].R); });
     }
 }
 
-std::vector<TColumn> StandingColumns() {
-    return {Text("score", "Шкала"),
-            Number("value", "Балл"),
-            Number("ref_n", "Локальная группа: число записей"),
-            Number("ref_mean", "Локальная группа: среднее"),
-            Number("ref_sd", "Локальная группа: стандартное отклонение"),
-            Number("z", "z-оценка"),
-            Number("t", "T-балл линейный, 50 + 10z"),
-            Number("pr", "Процентильный ранг"),
-            Number("normal_t", "T-балл нормализованный"),
-            Number("sten", "Стен"),
-            Number("ch_below", "Оценка доли ниже балла, % (Кроуфорд и Хауэлл)")};
+// A record and the standing of one of its scores.
+struct TStandingRow {
+    const TRespondent* Record = nullptr;
+    const TScoreStanding* Standing = nullptr;
+    std::size_t Score = 0;
+};
+
+void AddStandingFields(TFields<TStandingRow>& fields) {
+    using TRow = TStandingRow;
+    fields.Add(Text("score", "Шкала"),
+               [](const TRow& row) { return ScoreColumnNames()[row.Score]; });
+    fields.Add(Number("value", "Балл"), [](const TRow& row) { return row.Standing->Value; });
+    fields.Add(Number("ref_n", "Локальная группа: число записей"),
+               [](const TRow& row) { return Count(row.Standing->RefN); });
+    fields.Add(Number("ref_mean", "Локальная группа: среднее"),
+               [](const TRow& row) { return Optional(row.Standing->RefMean); });
+    fields.Add(Number("ref_sd", "Локальная группа: стандартное отклонение"),
+               [](const TRow& row) { return Optional(row.Standing->RefSd); });
+    fields.Add(Number("z", "z-оценка"), [](const TRow& row) { return Optional(row.Standing->Z); });
+    fields.Add(Number("t", "T-балл линейный, 50 + 10z"),
+               [](const TRow& row) { return Optional(row.Standing->T); });
+    fields.Add(Number("pr", "Процентильный ранг"),
+               [](const TRow& row) { return Optional(row.Standing->Pr); });
+    fields.Add(Number("normal_t", "T-балл нормализованный"),
+               [](const TRow& row) { return Optional(row.Standing->NormalT); });
+    fields.Add(Number("sten", "Стен"),
+               [](const TRow& row) { return Optional(row.Standing->Sten); });
+    fields.Add(Number("ch_below", "Оценка доли ниже балла, % (Кроуфорд и Хауэлл)"),
+               [](const TRow& row) { return Optional(row.Standing->ChBelow); });
 }
 
-void FillStanding(const TScoreStanding& s, std::size_t score, std::vector<TCell>& cells,
-                  std::size_t column) {
-    cells[column++] = TextCell(ScoreColumnNames()[score]);
-    cells[column++] = s.Value;
-    cells[column++] = static_cast<double>(s.RefN);
-    cells[column++] = Optional(s.RefMean);
-    cells[column++] = Optional(s.RefSd);
-    cells[column++] = Optional(s.Z);
-    cells[column++] = Optional(s.T);
-    cells[column++] = Optional(s.Pr);
-    cells[column++] = Optional(s.NormalT);
-    cells[column++] = Optional(s.Sten);
-    cells[column++] = Optional(s.ChBelow);
+// The records of one code in two sessions.
+struct TPairRow {
+    const TRespondent* One = nullptr;
+    const TRespondent* Two = nullptr;
+};
+
+auto PairRowOf(std::span<const TRespondent> first, std::span<const TRespondent> second,
+               const TPairing& pairing) {
+    return [first, second, &pairing](std::size_t row) {
+        return TPairRow{&first[pairing.Pairs[row].First], &second[pairing.Pairs[row].Second]};
+    };
 }
 
 // The leading columns of a pair: code, name, file_1, file_2, tested_1, tested_2.
-std::vector<TColumn> PairColumns(TTableOptions options) {
-    std::vector<TColumn> columns;
-    columns.push_back(Text("code", "Код"));
+void AddPairFields(TFields<TPairRow>& fields, TTableOptions options) {
+    fields.Add(Text("code", "Код"), [](const TPairRow& row) { return row.One->Id.Code; });
     if (!options.CodesOnly) {
-        columns.push_back(Text("name", "Имя"));
-        columns.push_back(Text("file_1", "Файл записи, сессия 1"));
-        columns.push_back(Text("file_2", "Файл записи, сессия 2"));
+        fields.Add(Text("name", "Имя"), [](const TPairRow& row) {
+            return row.One->Id.Name.empty() ? row.Two->Id.Name : row.One->Id.Name;
+        });
+        fields.Add(Text("file_1", "Файл записи, сессия 1"),
+                   [](const TPairRow& row) { return row.One->File; });
+        fields.Add(Text("file_2", "Файл записи, сессия 2"),
+                   [](const TPairRow& row) { return row.Two->File; });
     }
-    columns.push_back(DateTime("tested_1", "Дата тестирования, сессия 1"));
-    columns.push_back(DateTime("tested_2", "Дата тестирования, сессия 2"));
-    return columns;
+    fields.Add(DateTime("tested_1", "Дата тестирования, сессия 1"),
+               [](const TPairRow& row) { return DateTimeCell(row.One->Id.Tested); });
+    fields.Add(DateTime("tested_2", "Дата тестирования, сессия 2"),
+               [](const TPairRow& row) { return DateTimeCell(row.Two->Id.Tested); });
 }
 
-std::size_t FillPair(const TRespondent& one, const TRespondent& two, TTableOptions options,
-                     std::vector<TCell>& cells) {
-    std::size_t column = 0;
-    cells[column++] = TextCell(one.Id.Code);
-    if (!options.CodesOnly) {
-        cells[column++] = TextCell(one.Id.Name.empty() ? two.Id.Name : one.Id.Name);
-        cells[column++] = TextCell(one.File);
-        cells[column++] = TextCell(two.File);
+// One score's figures in a group (Group 0) or in the second of two (Group 1).
+struct TSummaryRow {
+    const TScoreStatistics* Statistics = nullptr;
+    std::size_t Score = 0;
+    std::size_t Group = 0;
+};
+
+// score, n, mean, sd, min, median, max.
+void AddSummaryFields(TFields<TSummaryRow>& fields) {
+    using TRow = TSummaryRow;
+    fields.Add(Text("score", "Шкала"),
+               [](const TRow& row) { return ScoreColumnNames()[row.Score]; });
+    fields.Add(Number("n", "Число записей"),
+               [](const TRow& row) { return Count(row.Statistics->Count()); });
+    fields.Add(Number("mean", "Среднее"),
+               [](const TRow& row) { return Optional(row.Statistics->Mean(row.Score)); });
+    fields.Add(Number("sd", "Стандартное отклонение"),
+               [](const TRow& row) { return Optional(row.Statistics->Sd(row.Score)); });
+    fields.Add(Number("min", "Минимум"),
+               [](const TRow& row) { return Optional(row.Statistics->Min(row.Score)); });
+    fields.Add(Number("median", "Медиана"),
+               [](const TRow& row) { return Optional(row.Statistics->Median(row.Score)); });
+    fields.Add(Number("max", "Максимум"),
+               [](const TRow& row) { return Optional(row.Statistics->Max(row.Score)); });
+}
+
+TCell FigureCell(std::size_t count) {
+    return Count(count);
+}
+TCell FigureCell(const std::optional<double>& value) {
+    return Optional(value);
+}
+
+// A table of the comparisons of the 32 scores (TGroupComparisons or
+// TPairedComparisons), a row per score led by its name: each figure is read
+// from the score's comparison or from an array of adjusted p values.
+template <class TComparisons> class TComparisonFields {
+public:
+    using TComparison = typename decltype(TComparisons::Scores)::value_type;
+    using TAdjusted = std::array<std::optional<double>, kProfileSize>;
+
+    explicit TComparisonFields(const TComparisons& comparisons) : comparisons_(&comparisons) {
+        fields_.Add(Text("score", "Шкала"),
+                    [](std::size_t score) { return ScoreColumnNames()[score]; });
     }
-    cells[column++] = DateTimeCell(one.Id.Tested);
-    cells[column++] = DateTimeCell(two.Id.Tested);
-    return column;
-}
 
-std::vector<TColumn> SummaryColumns() {
-    return {Text("score", "Шкала"),    Number("n", "Число записей"),
-            Number("mean", "Среднее"), Number("sd", "Стандартное отклонение"),
-            Number("min", "Минимум"),  Number("median", "Медиана"),
-            Number("max", "Максимум")};
-}
+    template <class TFigure> void Figure(TColumn column, TFigure TComparison::*figure) {
+        fields_.Add(std::move(column), [c = comparisons_, figure](std::size_t score) {
+            return FigureCell(c->Scores[score].*figure);
+        });
+    }
 
-void FillSummary(const TScoreStatistics& s, std::size_t score, std::vector<TCell>& cells,
-                 std::size_t column) {
-    cells[column++] = TextCell(ScoreColumnNames()[score]);
-    cells[column++] = static_cast<double>(s.Count());
-    cells[column++] = Optional(s.Mean(score));
-    cells[column++] = Optional(s.Sd(score));
-    cells[column++] = Optional(s.Min(score));
-    cells[column++] = Optional(s.Median(score));
-    cells[column++] = Optional(s.Max(score));
-}
+    void Adjusted(TColumn column, TAdjusted TComparisons::*p) {
+        fields_.Add(std::move(column),
+                    [c = comparisons_, p](std::size_t score) { return Optional((c->*p)[score]); });
+    }
+
+    TTable Table(std::string title) && {
+        return std::move(fields_).Table(std::move(title), kProfileSize,
+                                        [](std::size_t score) { return score; });
+    }
+
+private:
+    const TComparisons* comparisons_;
+    TFields<std::size_t> fields_;
+};
 
 // "code twice in this session, also in FILE": why `u` has no pair, naming the
 // other records with its code unless the table leaves file paths out.
@@ -286,34 +319,33 @@ std::string TextsTooLong(const TRespondent& respondent, TTableOptions options,
 }
 
 TTable ScoresTable(std::span<const TRespondent> records, TTableOptions options) {
-    TTable table{kScoresSheet, RespondentColumns(options), records.size(), {}};
-    table.Row = [records, options](std::size_t row, std::vector<TCell>& cells) {
-        FillRespondent(records[row], options, cells, 0);
-    };
+    TFields<TRecordRow> fields;
+    AddRecordFields(fields, options, true);
+    AddScoreFields(fields);
+    TTable table =
+        std::move(fields).Table(kScoresSheet, records.size(),
+                                [records](std::size_t row) { return TRecordRow{&records[row]}; });
     table.RowName = [records](std::size_t row) { return records[row].File; };
     return table;
 }
 
 TTable FiguresTable(std::span<const TRespondent> records, TTableOptions options) {
-    std::vector<TColumn> columns = RecordColumns(options, false);
-    for (TColumn& column : FigureColumns()) {
-        columns.push_back(std::move(column));
-    }
-    TTable table{kFiguresSheet, std::move(columns), records.size(), {}};
-    table.Row = [records, options](std::size_t row, std::vector<TCell>& cells) {
-        const std::size_t column = FillRecord(records[row], options, false, cells, 0);
-        FillFigures(FiguresOf(records[row].Profile), cells, column);
-    };
+    TFields<TFiguresRow> fields;
+    AddRecordFields(fields, options, false);
+    AddFigureFields(fields);
+    TTable table =
+        std::move(fields).Table(kFiguresSheet, records.size(), [records](std::size_t row) {
+            return TFiguresRow{&records[row], FiguresOf(records[row].Profile)};
+        });
     table.RowName = [records](std::size_t row) { return records[row].File; };
     return table;
 }
 
 TTable StandingTable(std::span<const TRespondent> records, TStandingOf standingOf,
                      TTableOptions options) {
-    std::vector<TColumn> columns = RecordColumns(options, false);
-    for (TColumn& column : StandingColumns()) {
-        columns.push_back(std::move(column));
-    }
+    TFields<TStandingRow> fields;
+    AddRecordFields(fields, options, false);
+    AddStandingFields(fields);
     // Rows come in order, a record's scores one after another: its standing
     // is worked out once for all of them, and only one is held at a time.
     struct TCache {
@@ -321,209 +353,171 @@ TTable StandingTable(std::span<const TRespondent> records, TStandingOf standingO
         TStanding Standing;
     };
     auto cache = std::make_shared<TCache>();
-    TTable table{kStandingSheet, std::move(columns), records.size() * kProfileSize, {}};
-    table.Row = [records, standingOf = std::move(standingOf), options,
-                 cache](std::size_t row, std::vector<TCell>& cells) {
-        const std::size_t record = row / kProfileSize;
-        const std::size_t score = row % kProfileSize;
-        if (cache->Record != record) {
-            cache->Standing = standingOf(record);
-            cache->Record = record;
-        }
-        const std::size_t column = FillRecord(records[record], options, false, cells, 0);
-        FillStanding(cache->Standing[score], score, cells, column);
-    };
+    TTable table = std::move(fields).Table(
+        kStandingSheet, records.size() * kProfileSize,
+        [records, standingOf = std::move(standingOf), cache](std::size_t row) {
+            const std::size_t record = row / kProfileSize;
+            const std::size_t score = row % kProfileSize;
+            if (cache->Record != record) {
+                cache->Standing = standingOf(record);
+                cache->Record = record;
+            }
+            return TStandingRow{&records[record], &cache->Standing[score], score};
+        });
     table.RowName = [records](std::size_t row) { return records[row / kProfileSize].File; };
     return table;
 }
 
 TTable GroupsScoresTable(const TLabelledGroup& a, const TLabelledGroup& b, TTableOptions options) {
-    std::vector<TColumn> columns = {Text("group", "Группа")};
-    for (TColumn& column : RespondentColumns(options)) {
-        columns.push_back(std::move(column));
-    }
-    TTable table{kScoresSheet, std::move(columns), a.Records.size() + b.Records.size(), {}};
-    table.Row = [a, b, options](std::size_t row, std::vector<TCell>& cells) {
-        const bool inA = row < a.Records.size();
-        const TLabelledGroup& group = inA ? a : b;
-        cells[0] = TextCell(group.Label);
-        FillRespondent(group.Records[inA ? row : row - a.Records.size()], options, cells, 1);
+    // A record and whether it is of group b.
+    struct TRow {
+        const TRespondent* Record = nullptr;
+        bool InB = false;
     };
-    table.RowName = [a, b](std::size_t row) {
-        return row < a.Records.size() ? a.Records[row].File
-                                      : b.Records[row - a.Records.size()].File;
+    TFields<TRow> fields;
+    fields.Add(Text("group", "Группа"), [labelA = a.Label, labelB = b.Label](const TRow& row) {
+        return row.InB ? labelB : labelA;
+    });
+    AddRecordFields(fields, options, true);
+    AddScoreFields(fields);
+    TTable table = std::move(fields).Table(
+        kScoresSheet, a.Records.size() + b.Records.size(),
+        [a = a.Records, b = b.Records](std::size_t row) {
+            return row < a.size() ? TRow{&a[row], false} : TRow{&b[row - a.size()], true};
+        });
+    table.RowName = [a = a.Records, b = b.Records](std::size_t row) {
+        return row < a.size() ? a[row].File : b[row - a.size()].File;
     };
     return table;
 }
 
 TTable PairsScoresTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
                         const TPairing& pairing, TTableOptions options) {
-    std::vector<TColumn> columns = PairColumns(options);
+    TFields<TPairRow> fields;
+    AddPairFields(fields, options);
+    // Each score twice: column 2i is score i in the first session, 2i + 1 in the second.
+    std::vector<TColumn> scores;
     for (std::size_t i = 0; i < kProfileSize; ++i) {
         for (const char* session : {"1", "2"}) {
-            columns.push_back(Number(ScoreColumnNames()[i] + "_" + session,
-                                     ScoreLabels()[i] + " (сессия " + session + ")"));
+            scores.push_back(Number(ScoreColumnNames()[i] + "_" + session,
+                                    ScoreLabels()[i] + " (сессия " + session + ")"));
         }
     }
-    TTable table{kScoresSheet, std::move(columns), pairing.Pairs.size(), {}};
-    table.Row = [first, second, &pairing, options](std::size_t row, std::vector<TCell>& cells) {
-        const TRespondent& one = first[pairing.Pairs[row].First];
-        const TRespondent& two = second[pairing.Pairs[row].Second];
-        std::size_t column = FillPair(one, two, options, cells);
-        for (std::size_t i = 0; i < kProfileSize; ++i) {
-            cells[column++] = static_cast<double>(one.Profile[i]);
-            cells[column++] = static_cast<double>(two.Profile[i]);
-        }
-    };
+    fields.AddEach(std::move(scores), [](const TPairRow& row, std::size_t k) {
+        return static_cast<double>((k % 2 == 0 ? row.One : row.Two)->Profile[k / 2]);
+    });
+    TTable table = std::move(fields).Table(kScoresSheet, pairing.Pairs.size(),
+                                           PairRowOf(first, second, pairing));
     table.RowName = PairName(first, second, pairing);
     return table;
 }
 
 TTable SummaryTable(const TScoreStatistics& statistics) {
-    TTable table{kSummarySheet, SummaryColumns(), kProfileSize, {}};
-    table.Row = [&statistics](std::size_t row, std::vector<TCell>& cells) {
-        FillSummary(statistics, row, cells, 0);
-    };
-    return table;
+    TFields<TSummaryRow> fields;
+    AddSummaryFields(fields);
+    return std::move(fields).Table(kSummarySheet, kProfileSize, [&statistics](std::size_t row) {
+        return TSummaryRow{&statistics, row, 0};
+    });
 }
 
 TTable GroupsSummaryTable(const std::string& labelA, const TScoreStatistics& a,
                           const std::string& labelB, const TScoreStatistics& b,
                           const std::string& groupColumn) {
-    std::vector<TColumn> columns = {
-        Text(groupColumn, groupColumn == "group" ? "Группа" : "Сессия")};
-    for (TColumn& column : SummaryColumns()) {
-        columns.push_back(std::move(column));
-    }
-    TTable table{kSummarySheet, std::move(columns), 2 * kProfileSize, {}};
-    table.Row = [labelA, &a, labelB, &b](std::size_t row, std::vector<TCell>& cells) {
-        const bool inA = row < kProfileSize;
-        cells[0] = TextCell(inA ? labelA : labelB);
-        FillSummary(inA ? a : b, inA ? row : row - kProfileSize, cells, 1);
-    };
-    return table;
+    TFields<TSummaryRow> fields;
+    fields.Add(
+        Text(groupColumn, groupColumn == "group" ? "Группа" : "Сессия"),
+        [labelA, labelB](const TSummaryRow& row) { return row.Group == 0 ? labelA : labelB; });
+    AddSummaryFields(fields);
+    return std::move(fields).Table(kSummarySheet, 2 * kProfileSize, [&a, &b](std::size_t row) {
+        return row < kProfileSize ? TSummaryRow{&a, row, 0}
+                                  : TSummaryRow{&b, row - kProfileSize, 1};
+    });
 }
 
 TTable CompareTable(const TGroupComparisons& comparisons) {
-    TTable table{kCompareSheet,
-                 {Text("score", "Шкала"), Number("n_a", "Число записей, группа A"),
-                  Number("mean_a", "Среднее, группа A"),
-                  Number("sd_a", "Стандартное отклонение, группа A"),
-                  Number("n_b", "Число записей, группа B"), Number("mean_b", "Среднее, группа B"),
-                  Number("sd_b", "Стандартное отклонение, группа B"),
-                  Number("diff", "Разность средних, A − B"),
-                  Number("diff_ci_low", "95 % интервал разности, нижняя граница"),
-                  Number("diff_ci_high", "95 % интервал разности, верхняя граница"),
-                  Number("welch_t", "t Уэлча"), Number("welch_df", "Степени свободы Уэлча"),
-                  Number("welch_p", "p, t-критерий Уэлча"),
-                  Number("welch_p_holm", "p, t-критерий Уэлча, поправка Холма"),
-                  Number("mw_u", "U Манна — Уитни"), Number("mw_p", "p, критерий Манна — Уитни"),
-                  Number("mw_p_holm", "p, критерий Манна — Уитни, поправка Холма"),
-                  Number("cohen_d", "d Коэна"), Number("hedges_g", "g Хеджеса")},
-                 kProfileSize,
-                 {}};
-    table.Row = [&comparisons](std::size_t row, std::vector<TCell>& cells) {
-        const TGroupComparison& c = comparisons.Scores[row];
-        cells = {TextCell(ScoreColumnNames()[row]),
-                 static_cast<double>(c.NA),
-                 Optional(c.MeanA),
-                 Optional(c.SdA),
-                 static_cast<double>(c.NB),
-                 Optional(c.MeanB),
-                 Optional(c.SdB),
-                 Optional(c.Diff),
-                 Optional(c.DiffCiLow),
-                 Optional(c.DiffCiHigh),
-                 Optional(c.WelchT),
-                 Optional(c.WelchDf),
-                 Optional(c.WelchP),
-                 Optional(comparisons.WelchPHolm[row]),
-                 Optional(c.MwU),
-                 Optional(c.MwP),
-                 Optional(comparisons.MwPHolm[row]),
-                 Optional(c.CohenD),
-                 Optional(c.HedgesG)};
-    };
-    return table;
+    using T = TGroupComparison;
+    TComparisonFields<TGroupComparisons> f(comparisons);
+    f.Figure(Number("n_a", "Число записей, группа A"), &T::NA);
+    f.Figure(Number("mean_a", "Среднее, группа A"), &T::MeanA);
+    f.Figure(Number("sd_a", "Стандартное отклонение, группа A"), &T::SdA);
+    f.Figure(Number("n_b", "Число записей, группа B"), &T::NB);
+    f.Figure(Number("mean_b", "Среднее, группа B"), &T::MeanB);
+    f.Figure(Number("sd_b", "Стандартное отклонение, группа B"), &T::SdB);
+    f.Figure(Number("diff", "Разность средних, A − B"), &T::Diff);
+    f.Figure(Number("diff_ci_low", "95 % интервал разности, нижняя граница"), &T::DiffCiLow);
+    f.Figure(Number("diff_ci_high", "95 % интервал разности, верхняя граница"), &T::DiffCiHigh);
+    f.Figure(Number("welch_t", "t Уэлча"), &T::WelchT);
+    f.Figure(Number("welch_df", "Степени свободы Уэлча"), &T::WelchDf);
+    f.Figure(Number("welch_p", "p, t-критерий Уэлча"), &T::WelchP);
+    f.Adjusted(Number("welch_p_holm", "p, t-критерий Уэлча, поправка Холма"),
+               &TGroupComparisons::WelchPHolm);
+    f.Figure(Number("mw_u", "U Манна — Уитни"), &T::MwU);
+    f.Figure(Number("mw_p", "p, критерий Манна — Уитни"), &T::MwP);
+    f.Adjusted(Number("mw_p_holm", "p, критерий Манна — Уитни, поправка Холма"),
+               &TGroupComparisons::MwPHolm);
+    f.Figure(Number("cohen_d", "d Коэна"), &T::CohenD);
+    f.Figure(Number("hedges_g", "g Хеджеса"), &T::HedgesG);
+    return std::move(f).Table(kCompareSheet);
 }
 
 TTable RetestTable(const TPairedComparisons& comparisons) {
-    TTable table{
-        kRetestSheet,
-        {Text("score", "Шкала"), Number("n_pairs", "Число пар"),
-         Number("mean_1", "Среднее, сессия 1"), Number("mean_2", "Среднее, сессия 2"),
-         Number("mean_diff", "Средняя разность, 2 − 1"),
-         Number("sd_diff", "Стандартное отклонение разности"),
-         Number("diff_ci_low", "95 % интервал разности, нижняя граница"),
-         Number("diff_ci_high", "95 % интервал разности, верхняя граница"),
-         Number("t", "t парного критерия"), Number("df", "Степени свободы"),
-         Number("p", "p, парный t-критерий"),
-         Number("p_holm", "p, парный t-критерий, поправка Холма"),
-         Number("wilcoxon_v", "V Уилкоксона"), Number("wilcoxon_p", "p, критерий Уилкоксона"),
-         Number("wilcoxon_p_holm", "p, критерий Уилкоксона, поправка Холма"), Number("d_z", "d_z")},
-        kProfileSize,
-        {}};
-    table.Row = [&comparisons](std::size_t row, std::vector<TCell>& cells) {
-        const TPairedComparison& c = comparisons.Scores[row];
-        cells = {TextCell(ScoreColumnNames()[row]),
-                 static_cast<double>(c.NPairs),
-                 Optional(c.Mean1),
-                 Optional(c.Mean2),
-                 Optional(c.MeanDiff),
-                 Optional(c.SdDiff),
-                 Optional(c.DiffCiLow),
-                 Optional(c.DiffCiHigh),
-                 Optional(c.T),
-                 Optional(c.Df),
-                 Optional(c.P),
-                 Optional(comparisons.PHolm[row]),
-                 Optional(c.WilcoxonV),
-                 Optional(c.WilcoxonP),
-                 Optional(comparisons.WilcoxonPHolm[row]),
-                 Optional(c.Dz)};
-    };
-    return table;
+    using T = TPairedComparison;
+    TComparisonFields<TPairedComparisons> f(comparisons);
+    f.Figure(Number("n_pairs", "Число пар"), &T::NPairs);
+    f.Figure(Number("mean_1", "Среднее, сессия 1"), &T::Mean1);
+    f.Figure(Number("mean_2", "Среднее, сессия 2"), &T::Mean2);
+    f.Figure(Number("mean_diff", "Средняя разность, 2 − 1"), &T::MeanDiff);
+    f.Figure(Number("sd_diff", "Стандартное отклонение разности"), &T::SdDiff);
+    f.Figure(Number("diff_ci_low", "95 % интервал разности, нижняя граница"), &T::DiffCiLow);
+    f.Figure(Number("diff_ci_high", "95 % интервал разности, верхняя граница"), &T::DiffCiHigh);
+    f.Figure(Number("t", "t парного критерия"), &T::T);
+    f.Figure(Number("df", "Степени свободы"), &T::Df);
+    f.Figure(Number("p", "p, парный t-критерий"), &T::P);
+    f.Adjusted(Number("p_holm", "p, парный t-критерий, поправка Холма"),
+               &TPairedComparisons::PHolm);
+    f.Figure(Number("wilcoxon_v", "V Уилкоксона"), &T::WilcoxonV);
+    f.Figure(Number("wilcoxon_p", "p, критерий Уилкоксона"), &T::WilcoxonP);
+    f.Adjusted(Number("wilcoxon_p_holm", "p, критерий Уилкоксона, поправка Холма"),
+               &TPairedComparisons::WilcoxonPHolm);
+    f.Figure(Number("d_z", "d_z"), &T::Dz);
+    return std::move(f).Table(kRetestSheet);
 }
 
 TTable ChangesTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
                     const TPairing& pairing, TTableOptions options) {
-    std::vector<TColumn> columns = PairColumns(options);
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        columns.push_back(Number(ScoreColumnNames()[i], ScoreLabels()[i] + ", изменение 2 − 1"));
-    }
-    TTable table{"Изменения", std::move(columns), pairing.Pairs.size(), {}};
-    table.Row = [first, second, &pairing, options](std::size_t row, std::vector<TCell>& cells) {
-        const TRespondent& one = first[pairing.Pairs[row].First];
-        const TRespondent& two = second[pairing.Pairs[row].Second];
-        std::size_t column = FillPair(one, two, options, cells);
-        for (std::size_t i = 0; i < kProfileSize; ++i) {
-            cells[column++] = static_cast<double>(two.Profile[i] - one.Profile[i]);
-        }
-    };
+    TFields<TPairRow> fields;
+    AddPairFields(fields, options);
+    fields.AddEach(ScoreColumns(", изменение 2 − 1"), [](const TPairRow& row, std::size_t i) {
+        return static_cast<double>(row.Two->Profile[i] - row.One->Profile[i]);
+    });
+    TTable table = std::move(fields).Table("Изменения", pairing.Pairs.size(),
+                                           PairRowOf(first, second, pairing));
     table.RowName = PairName(first, second, pairing);
     return table;
 }
 
 TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespondent> second,
                      const TPairing& pairing, TTableOptions options) {
-    std::vector<TColumn> columns = {Number("session", "Сессия")};
-    if (!options.CodesOnly) {
-        columns.push_back(Text("file", "Файл записи"));
-    }
-    columns.push_back(Text("code", "Код"));
-    columns.push_back(Text("reason", "Причина"));
-    TTable table{"Без пары", std::move(columns), pairing.Unpaired.size(), {}};
-    table.Row = [first, second, &pairing, options](std::size_t row, std::vector<TCell>& cells) {
-        const TPairing::TUnpaired& u = pairing.Unpaired[row];
-        const TRespondent& r = u.Session == 1 ? first[u.Index] : second[u.Index];
-        std::size_t column = 0;
-        cells[column++] = static_cast<double>(u.Session);
-        if (!options.CodesOnly) {
-            cells[column++] = TextCell(r.File);
-        }
-        cells[column++] = TextCell(r.Id.Code);
-        cells[column++] = TextCell(UnpairedReason(first, second, u, options));
+    // A record left without a pair, and why.
+    struct TRow {
+        const TPairing::TUnpaired* Unpaired = nullptr;
+        const TRespondent* Record = nullptr;
     };
+    TFields<TRow> fields;
+    fields.Add(Number("session", "Сессия"),
+               [](const TRow& row) { return static_cast<double>(row.Unpaired->Session); });
+    if (!options.CodesOnly) {
+        fields.Add(Text("file", "Файл записи"), [](const TRow& row) { return row.Record->File; });
+    }
+    fields.Add(Text("code", "Код"), [](const TRow& row) { return row.Record->Id.Code; });
+    fields.Add(Text("reason", "Причина"), [first, second, options](const TRow& row) {
+        return UnpairedReason(first, second, *row.Unpaired, options);
+    });
+    TTable table = std::move(fields).Table(
+        "Без пары", pairing.Unpaired.size(), [first, second, &pairing](std::size_t row) {
+            const TPairing::TUnpaired& u = pairing.Unpaired[row];
+            return TRow{&u, u.Session == 1 ? &first[u.Index] : &second[u.Index]};
+        });
     table.RowName = [first, second, &pairing](std::size_t row) {
         const TPairing::TUnpaired& u = pairing.Unpaired[row];
         return (u.Session == 1 ? first[u.Index] : second[u.Index]).File;
@@ -533,86 +527,77 @@ TTable UnpairedTable(std::span<const TRespondent> first, std::span<const TRespon
 
 TTable HistoryTable(std::span<const TRespondent> records, const THistories& histories,
                     TTableOptions options) {
+    // A session of a history.
+    struct TRow {
+        const THistory* History = nullptr;
+        std::size_t Session = 0;
+        const TRespondent* Record = nullptr;
+    };
     // Each row's history and session, made once: rows are asked for by number.
-    std::vector<std::pair<std::size_t, std::size_t>> rows;
+    auto sessions = std::make_shared<std::vector<std::pair<std::size_t, std::size_t>>>();
     for (std::size_t h = 0; h < histories.Histories.size(); ++h) {
         for (std::size_t s = 0; s < histories.Histories[h].Sessions.size(); ++s) {
-            rows.emplace_back(h, s);
+            sessions->emplace_back(h, s);
         }
     }
-    std::vector<TColumn> columns = {Text("code", "Код"), Number("session", "Сессия")};
+    const auto rowOf = [records, &histories, sessions](std::size_t row) {
+        const auto [h, s] = (*sessions)[row];
+        const THistory& history = histories.Histories[h];
+        return TRow{&history, s, &records[history.Sessions[s]]};
+    };
+    TFields<TRow> fields;
+    fields.Add(Text("code", "Код"), [](const TRow& row) { return row.History->Code; });
+    fields.Add(Number("session", "Сессия"), [](const TRow& row) { return Count(row.Session + 1); });
     if (!options.CodesOnly) {
-        columns.push_back(Text("file", "Файл записи"));
-        columns.push_back(Text("name", "Имя"));
+        fields.Add(Text("file", "Файл записи"), [](const TRow& row) { return row.Record->File; });
+        fields.Add(Text("name", "Имя"), [](const TRow& row) { return row.Record->Id.Name; });
     }
-    columns.push_back(DateTime("tested", "Дата тестирования"));
-    AddScoreColumns(columns);
-    auto index = [&histories, rows](std::size_t row) {
-        return histories.Histories[rows[row].first].Sessions[rows[row].second];
-    };
-    TTable table{kHistorySheet, std::move(columns), rows.size(), {}};
-    table.Row = [records, &histories, rows, index, options](std::size_t row,
-                                                            std::vector<TCell>& cells) {
-        const TRespondent& r = records[index(row)];
-        std::size_t column = 0;
-        cells[column++] = TextCell(histories.Histories[rows[row].first].Code);
-        cells[column++] = static_cast<double>(rows[row].second + 1);
-        if (!options.CodesOnly) {
-            cells[column++] = TextCell(r.File);
-            cells[column++] = TextCell(r.Id.Name);
-        }
-        cells[column++] = DateTimeCell(r.Id.Tested);
-        for (std::int32_t score : r.Profile) {
-            cells[column++] = static_cast<double>(score);
-        }
-    };
-    table.RowName = [records, index](std::size_t row) { return records[index(row)].File; };
+    fields.Add(DateTime("tested", "Дата тестирования"),
+               [](const TRow& row) { return DateTimeCell(row.Record->Id.Tested); });
+    AddScoreFields(fields);
+    TTable table = std::move(fields).Table(kHistorySheet, sessions->size(), rowOf);
+    table.RowName = [rowOf](std::size_t row) { return rowOf(row).Record->File; };
     return table;
 }
 
 TTable HistoryChangeTable(std::span<const TRespondent> records, const THistories& histories,
                           const TReliabilities& reliabilities, const std::string& reliabilitySource,
                           TTableOptions options) {
-    std::vector<TColumn> columns = {Text("code", "Код")};
+    // A history and its change from the first session to the last.
+    struct TRow {
+        const THistory* History = nullptr;
+        THistoryChange Change;
+    };
+    TFields<TRow> fields;
+    fields.Add(Text("code", "Код"), [](const TRow& row) { return row.History->Code; });
     if (!options.CodesOnly) {
-        columns.push_back(Text("name", "Имя"));
+        fields.Add(Text("name", "Имя"),
+                   [records](const TRow& row) { return HistoryName(records, *row.History); });
     }
-    columns.push_back(Number("sessions", "Число сессий"));
-    columns.push_back(DateTime("first_tested", "Дата первой сессии"));
-    columns.push_back(DateTime("last_tested", "Дата последней сессии"));
-    for (std::size_t i = 0; i < kProfileSize; ++i) {
-        columns.push_back(Number(ScoreColumnNames()[i],
-                                 ScoreLabels()[i] + ", изменение от первой сессии к последней"));
-    }
+    fields.Add(Number("sessions", "Число сессий"),
+               [](const TRow& row) { return Count(row.History->Sessions.size()); });
+    fields.Add(DateTime("first_tested", "Дата первой сессии"), [records](const TRow& row) {
+        return DateTimeCell(records[row.History->Sessions.front()].Id.Tested);
+    });
+    fields.Add(DateTime("last_tested", "Дата последней сессии"), [records](const TRow& row) {
+        return DateTimeCell(records[row.History->Sessions.back()].Id.Tested);
+    });
+    fields.AddEach(ScoreColumns(", изменение от первой сессии к последней"),
+                   [](const TRow& row, std::size_t i) { return row.Change.Change[i]; });
     for (std::size_t i = 0; i < kProfileSize; ++i) {
         if (reliabilities[i]) {
-            columns.push_back(Number(ScoreColumnNames()[i] + "_rci",
-                                     ScoreLabels()[i] + ", индекс надёжного изменения (" +
-                                         reliabilitySource + ")"));
+            fields.Add(Number(ScoreColumnNames()[i] + "_rci", ScoreLabels()[i] +
+                                                                  ", индекс надёжного изменения (" +
+                                                                  reliabilitySource + ")"),
+                       [i](const TRow& row) { return Optional(row.Change.Rci[i]); });
         }
     }
-    TTable table{kHistoryChangeSheet, std::move(columns), histories.Histories.size(), {}};
-    table.Row = [records, &histories, &reliabilities, options](std::size_t row,
-                                                               std::vector<TCell>& cells) {
-        const THistory& history = histories.Histories[row];
-        const THistoryChange change = ChangeOf(records, history, reliabilities);
-        std::size_t column = 0;
-        cells[column++] = TextCell(history.Code);
-        if (!options.CodesOnly) {
-            cells[column++] = TextCell(HistoryName(records, history));
-        }
-        cells[column++] = static_cast<double>(history.Sessions.size());
-        cells[column++] = DateTimeCell(records[history.Sessions.front()].Id.Tested);
-        cells[column++] = DateTimeCell(records[history.Sessions.back()].Id.Tested);
-        for (double d : change.Change) {
-            cells[column++] = d;
-        }
-        for (std::size_t i = 0; i < kProfileSize; ++i) {
-            if (reliabilities[i]) {
-                cells[column++] = Optional(change.Rci[i]);
-            }
-        }
-    };
+    TTable table = std::move(fields).Table(
+        kHistoryChangeSheet, histories.Histories.size(),
+        [records, &histories, &reliabilities](std::size_t row) {
+            const THistory& history = histories.Histories[row];
+            return TRow{&history, ChangeOf(records, history, reliabilities)};
+        });
     table.RowName = [records, &histories](std::size_t row) {
         return records[histories.Histories[row].Sessions.front()].File;
     };

@@ -1,6 +1,7 @@
 #include "profile/HistoryModels.h"
 
 #include "profile/ProfileModels.h"
+#include "record/ScoreNames.h"
 
 namespace profile {
 namespace {
@@ -60,10 +61,9 @@ QString HistoryChartTitle(int chart) {
         return EmotionLabels()[scores.Elements[0] - 4 * record::kScaleCount];
     }
     const std::size_t k = scores.Elements[0] % record::kScaleCount;
-    const std::string_view scale = record::ScaleLabelsUtf8()[k];
-    const std::string_view letter = scale.substr(scale.find_first_not_of(' '));
-    return (chart < record::kScaleCount ? QStringLiteral("Ож: ") : QStringLiteral("Ра: ")) +
-           QString::fromUtf8(letter.data(), static_cast<qsizetype>(letter.size()));
+    const std::size_t sphere = chart < record::kScaleCount ? 0 : 1;
+    return NameText(record::kSphereNames[sphere].Short) + QStringLiteral(": ") +
+           NameText(record::kScaleNames[k].Letter);
 }
 
 void ConfigureHistoryChart(chart::TChartModel& model, int chart,

@@ -1,5 +1,7 @@
 #include "profile/ProfileModels.h"
 
+#include "record/ScoreNames.h"
+
 namespace profile {
 
 namespace {
@@ -15,9 +17,7 @@ const std::array<QString, record::kScaleCount>& ScaleLabelTexts() {
     static const std::array<QString, record::kScaleCount> labels = [] {
         std::array<QString, record::kScaleCount> texts;
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            texts[k] =
-                QString::fromUtf8(record::ScaleLabelsUtf8()[k].data(),
-                                  static_cast<qsizetype>(record::ScaleLabelsUtf8()[k].size()));
+            texts[k] = NameText(record::kScaleNames[k].Padded);
         }
         return texts;
     }();
@@ -77,8 +77,13 @@ void PlotScales(chart::TChartSeries* series, std::span<const T> scores, chart::T
 } // namespace
 
 const std::array<QString, record::kEmotionalCount>& EmotionLabels() {
-    static const std::array<QString, record::kEmotionalCount> labels = {
-        QStringLiteral("Э-А"), QStringLiteral("Э-C"), QStringLiteral("Ф-А"), QStringLiteral("Ф-C")};
+    static const std::array<QString, record::kEmotionalCount> labels = [] {
+        std::array<QString, record::kEmotionalCount> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = NameText(record::kEmotionNames[i].Bar);
+        }
+        return texts;
+    }();
     return labels;
 }
 
@@ -86,7 +91,7 @@ TProfileModels ConfigureProfileModels(TChartModel& og, TChartModel& pa, TChartMo
     TProfileModels models{&og, &pa, &e};
 
     TChartSettings ogSettings = CommonSettings();
-    ogSettings.Title = QStringList{QStringLiteral("Общежитейская (Ож)")};
+    ogSettings.Title = QStringList{NameText(record::kSphereNames[0].Title)};
     ogSettings.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
     ogSettings.MarginBottom = 3;
     ogSettings.BevelOuter = TBevelCut::bvRaised;
@@ -97,7 +102,7 @@ TProfileModels ConfigureProfileModels(TChartModel& og, TChartModel& pa, TChartMo
     AddProfileSeries(&og, models.SeriesOgId, models.SeriesOgRe);
 
     TChartSettings paSettings = CommonSettings();
-    paSettings.Title = QStringList{QStringLiteral("Рабочая - Учебная (Ра)")};
+    paSettings.Title = QStringList{NameText(record::kSphereNames[1].Title)};
     paSettings.Foot = QStringList{QStringLiteral("Код: 11111  Имя: ")};
     paSettings.MarginBottom = 3;
     paSettings.BevelOuter = TBevelCut::bvSpace;
@@ -108,7 +113,7 @@ TProfileModels ConfigureProfileModels(TChartModel& og, TChartModel& pa, TChartMo
     AddProfileSeries(&pa, models.SeriesPaId, models.SeriesPaRe);
 
     TChartSettings eSettings = CommonSettings();
-    eSettings.Title = QStringList{QStringLiteral("Эмоциональное поведение")};
+    eSettings.Title = QStringList{NameText(record::kEmotionalTitle)};
     eSettings.Foot = QStringList{QStringLiteral("Номер высказывания")};
     eSettings.MarginBottom = 2;
     eSettings.BevelOuter = TBevelCut::bvSpace;

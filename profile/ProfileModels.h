@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace profile {
@@ -49,6 +50,11 @@ std::vector<int> ScoresOutsideCharts(const record::TMotivationalProfile& profile
 // Colours of the ideal and the real scores.
 constexpr chart::TColor IdealColor = chart::clRed;
 constexpr chart::TColor RealColor = chart::clBlue;
+
+// A name of record/ScoreNames.h (UTF-8) as a chart or a page shows it.
+inline QString NameText(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 // Labels of the four emotional scores, as the emotional chart names its bars (the second and the
 // fourth end in a Latin C).

@@ -2,6 +2,7 @@
 
 #include "platform/Descriptor.h"
 #include "platform/TextEncoding.h"
+#include "record/ScoreNames.h"
 
 #include <cstdio>
 
@@ -31,8 +32,13 @@ constexpr std::array<std::string_view, kRecordLineCount> kSampleUtf8 = {
     "  10   4   8   8",
 };
 
-constexpr std::array<std::string_view, kScaleCount> kScaleLabelsUtf8 = {" П", " К", " С", " О",
-                                                                        " Д", "ДР", "ОД"};
+constexpr std::array<std::string_view, kScaleCount> kScaleLabelsUtf8 = [] {
+    std::array<std::string_view, kScaleCount> labels{};
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        labels[k] = kScaleNames[k].Padded;
+    }
+    return labels;
+}();
 
 [[noreturn]] void ThrowNotInteger(std::string_view cp1251Text) {
     throw platform::EConvertError("'" + platform::Cp1251ToUtf8(cp1251Text) +
@@ -186,16 +192,13 @@ std::int32_t ParseField(std::string_view line, int firstPosition, int length) {
 }
 
 TFieldPlace ProfileFieldPlace(int element) {
-    static constexpr std::array<std::string_view, 4> kColumns = {"Ож-Ид", "Ож-Ре", "Рб-Ид",
-                                                                 "Рб-Ре"};
-    static constexpr std::array<std::string_view, 4> kEmotional = {"Эа", "Эс", "Фа", "Фс"};
     TFieldPlace place;
     if (element >= 4 * kScaleCount) {
         const int i = element - 4 * kScaleCount;
         place.Line = kRecordLineCount;
         place.FirstColumn = place.ColumnStart = 4 * i + 1;
         place.Length = 4;
-        place.Name = std::string(kEmotional[static_cast<std::size_t>(i)]);
+        place.Name = std::string(kEmotionNames[static_cast<std::size_t>(i)].Heading);
         return place;
     }
     const int scale = element % kScaleCount;
@@ -204,11 +207,11 @@ TFieldPlace ProfileFieldPlace(int element) {
     place.ColumnStart = 3 + 6 * column;
     place.FirstColumn = place.ColumnStart + 3;
     place.Length = 3;
-    std::string_view label = kScaleLabelsUtf8[static_cast<std::size_t>(scale)];
-    while (!label.empty() && label.front() == ' ') {
-        label.remove_prefix(1);
-    }
-    place.Name = std::string(label) + " " + std::string(kColumns[static_cast<std::size_t>(column)]);
+    // The columns go through the spheres, ideal then real in each: "Ож-Ид".
+    const TSphereNames& sphere = kSphereNames[static_cast<std::size_t>(column / 2)];
+    const TProfileNames& profile = kProfileNames[static_cast<std::size_t>(column % 2)];
+    place.Name = std::string(kScaleNames[static_cast<std::size_t>(scale)].Letter) + " " +
+                 std::string(sphere.Heading) + "-" + std::string(profile.Heading);
     return place;
 }
 

@@ -110,8 +110,8 @@ const TRecordLines& SampleRecord();
 inline constexpr std::string_view kSampleBaseName = "11111.Milman";
 
 // The seven scale labels " П", " К", " С", " О", " Д", "ДР", "ОД" in scale
-// order: as UTF-8 (the charts' axis labels), and as Windows-1251 bytes (as a
-// record holds them).
+// order (the Padded names of record/ScoreNames.h): as UTF-8 (the charts' axis
+// labels), and as Windows-1251 bytes (as a record holds them).
 const std::array<std::string_view, kScaleCount>& ScaleLabelsUtf8();
 const std::array<std::string, kScaleCount>& ScaleLabels();
 

@@ -1,13 +1,13 @@
 #include "report/ReportPage.h"
 
 #include "analysis/ProfileFigures.h"
-#include "analysis/ScoreNames.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/TextEncoding.h"
 #include "profile/ProfileModels.h"
 #include "record/Identification.h"
+#include "record/ScoreNames.h"
 #include "report/PageParts.h"
 #include "study/ReferenceGroup.h"
 
@@ -34,6 +34,7 @@ QPageLayout A4PageLayout() {
 
 namespace {
 
+using profile::NameText;
 using record::TProfilePart;
 using namespace page;
 
@@ -74,8 +75,8 @@ double PaintFigures(QPainter& painter, QPointF topLeft, double width,
                     const record::TMotivationalProfile& profile) {
     const analysis::TProfileFigures figures = analysis::FiguresOf(profile);
     TPageTable table;
-    table.Header = {QStringLiteral("Показатели профиля"), QStringLiteral("Ож"),
-                    QStringLiteral("Ра")};
+    table.Header = {QStringLiteral("Показатели профиля"), NameText(record::kSphereNames[0].Short),
+                    NameText(record::kSphereNames[1].Short)};
     table.Widths = {2.1, 0.95, 0.95};
     table.Aligns = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight};
     const auto addRow = [&](const QString& label,
@@ -107,7 +108,7 @@ double PaintEmotionalScores(QPainter& painter, QPointF topLeft, double width,
     double y = topLeft.y();
     painter.setFont(SansFont(kBodyFont, true));
     painter.drawText(QRectF(x0, y, width, kRow), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Эмоциональное поведение"));
+                     NameText(record::kEmotionalTitle));
     y += kRow;
     const std::size_t first = record::PartOffset(TProfilePart::Emotional);
     const double cell = width / record::kEmotionalCount;
@@ -120,7 +121,7 @@ double PaintEmotionalScores(QPainter& painter, QPointF topLeft, double width,
     };
     painter.setFont(SansFont(kBodyFont));
     drawRow([&](std::size_t score) {
-        return QString::fromStdString(analysis::ScoreShortLabels()[score]) + QStringLiteral(": ") +
+        return QString::fromStdString(record::ScoreShortLabels()[score]) + QStringLiteral(": ") +
                QString::number(content.Profile[score]);
     });
     if (content.Standing) {
@@ -163,9 +164,7 @@ double PaintScoresTable(QPainter& painter, double top, const TReportPage& conten
          {TProfilePart::WorkIdeal, TProfilePart::WorkReal}}};
     const record::TMotivationalProfile& scores = content.Profile;
     for (std::size_t k = 0; k < record::kScaleCount; ++k) {
-        const std::string_view label = record::ScaleLabelsUtf8()[k];
-        QStringList row = {
-            QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())).trimmed()};
+        QStringList row = {NameText(record::kScaleNames[k].Letter)};
         for (const auto& sphere : parts) {
             for (const TProfilePart part : sphere) {
                 const std::size_t score = record::PartOffset(part) + k;
@@ -188,9 +187,9 @@ double PaintScoresTable(QPainter& painter, double top, const TReportPage& conten
     const double firstSphere = kMargin + table.Widths.front() * unit;
     painter.setFont(SansFont(kBodyFont, true));
     painter.drawText(QRectF(firstSphere, top, sphereWidth, kRow), Qt::AlignCenter,
-                     QStringLiteral("Общежитейская (Ож)"));
+                     NameText(record::kSphereNames[0].Title));
     painter.drawText(QRectF(firstSphere + sphereWidth, top, sphereWidth, kRow), Qt::AlignCenter,
-                     QStringLiteral("Рабочая - Учебная (Ра)"));
+                     NameText(record::kSphereNames[1].Title));
     const double height =
         PaintTable(painter, table, kMargin, top + kRow, kContentWidth, kRow, kBodyFont);
     painter.save();

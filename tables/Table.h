@@ -35,7 +35,9 @@ struct TTable {
     std::vector<TColumn> Columns;
     std::size_t RowCount = 0;
     // Fills `cells` (resized to Columns.size() by the caller) with row `row`,
-    // 0-based. May be called more than once for the same row.
+    // 0-based, without replacing or resizing the vector. May be called more
+    // than once for the same row. A table made from a TFieldList (Fields.h)
+    // fills exactly its columns by construction.
     std::function<void(std::size_t row, std::vector<TCell>& cells)> Row;
     // What a writer's message names row `row` by besides its number, such as
     // the file of the record it shows; unset where the number says enough.

@@ -247,6 +247,30 @@ TEST(ProfileFieldPlace, NamesEveryScoresLineColumnsAndHeading) {
     }
 }
 
+// Every score's name is what the sample record shows around its field: the
+// scale's letter that leads its line and the heading of its column (" Ож-Ид"
+// in line 8 over a scale's six columns, "  Эа" in line 18 over an emotional
+// score's four).
+TEST(ProfileFieldPlace, NameIsTheSamplesLetterAndHeadingOfTheField) {
+    const record::TRecordLines& sample = record::SampleRecord();
+    const auto trimmed = [](const std::string& cp1251) {
+        const std::string text = Cp1251ToUtf8(cp1251);
+        return text.substr(text.find_first_not_of(' '));
+    };
+    for (int element = 0; element < record::kProfileSize; ++element) {
+        const record::TFieldPlace place = record::ProfileFieldPlace(element);
+        const auto start = static_cast<std::size_t>(place.ColumnStart - 1);
+        std::string expected;
+        if (element < 4 * record::kScaleCount) {
+            const std::string& line = sample[static_cast<std::size_t>(place.Line - 1)];
+            expected = trimmed(line.substr(0, 2)) + " " + trimmed(sample[7].substr(start, 6));
+        } else {
+            expected = trimmed(sample[17].substr(start, 4));
+        }
+        EXPECT_EQ(place.Name, expected) << element;
+    }
+}
+
 class RecordFileTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const std::string& bytes) {
