@@ -241,6 +241,12 @@ public:
                     [c = comparisons_, p](std::size_t score) { return Optional((c->*p)[score]); });
     }
 
+    // A column that holds `label` on every row.
+    void Label(TColumn column, std::string label) {
+        fields_.Add(std::move(column),
+                    [label = std::move(label)](std::size_t /*score*/) { return label; });
+    }
+
     TTable Table(std::string title) && {
         return std::move(fields_).Table(std::move(title), kProfileSize,
                                         [](std::size_t score) { return score; });
@@ -434,7 +440,8 @@ TTable GroupsSummaryTable(const std::string& labelA, const TScoreStatistics& a,
     });
 }
 
-TTable CompareTable(const TGroupComparisons& comparisons) {
+TTable CompareTable(const TGroupComparisons& comparisons, const std::string& labelA,
+                    const std::string& labelB) {
     using T = TGroupComparison;
     TComparisonFields<TGroupComparisons> f(comparisons);
     f.Figure(Number("n_a", "Число записей, группа A"), &T::NA);
@@ -457,10 +464,15 @@ TTable CompareTable(const TGroupComparisons& comparisons) {
                &TGroupComparisons::MwPHolm);
     f.Figure(Number("cohen_d", "d Коэна"), &T::CohenD);
     f.Figure(Number("hedges_g", "g Хеджеса"), &T::HedgesG);
+    if (!labelA.empty() || !labelB.empty()) {
+        f.Label(Text("group_a", "Группа A"), labelA);
+        f.Label(Text("group_b", "Группа B"), labelB);
+    }
     return std::move(f).Table(kCompareSheet);
 }
 
-TTable RetestTable(const TPairedComparisons& comparisons) {
+TTable RetestTable(const TPairedComparisons& comparisons, const std::string& label1,
+                   const std::string& label2) {
     using T = TPairedComparison;
     TComparisonFields<TPairedComparisons> f(comparisons);
     f.Figure(Number("n_pairs", "Число пар"), &T::NPairs);
@@ -480,6 +492,10 @@ TTable RetestTable(const TPairedComparisons& comparisons) {
     f.Adjusted(Number("wilcoxon_p_holm", "p, критерий Уилкоксона, поправка Холма"),
                &TPairedComparisons::WilcoxonPHolm);
     f.Figure(Number("d_z", "d_z"), &T::Dz);
+    if (!label1.empty() || !label2.empty()) {
+        f.Label(Text("session_1", "Сессия 1"), label1);
+        f.Label(Text("session_2", "Сессия 2"), label2);
+    }
     return std::move(f).Table(kRetestSheet);
 }
 

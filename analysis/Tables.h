@@ -75,8 +75,13 @@ tables::TTable GroupsSummaryTable(const std::string& labelA, const TScoreStatist
                                   const std::string& labelB, const TScoreStatistics& b,
                                   const std::string& groupColumn = "group");
 
-tables::TTable CompareTable(const TGroupComparisons& comparisons);
-tables::TTable RetestTable(const TPairedComparisons& comparisons);
+// One row per score. Given labels, the last two columns say which group is A
+// and which B (group_a, group_b), or which session is 1 and which 2
+// (session_1, session_2), on every row.
+tables::TTable CompareTable(const TGroupComparisons& comparisons, const std::string& labelA = {},
+                            const std::string& labelB = {});
+tables::TTable RetestTable(const TPairedComparisons& comparisons, const std::string& label1 = {},
+                           const std::string& label2 = {});
 
 // code, name, file_1, file_2, tested_1, tested_2, then the 32 differences
 // (second - first) under the scores' column names.

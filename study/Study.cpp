@@ -120,7 +120,8 @@ TTableSet CompareTables(const TComparison& c, analysis::TTableOptions options) {
         analysis::GroupsScoresTable({c.A.Label, c.A.Records}, {c.B.Label, c.B.Records}, options));
     const tables::TTable& summary = set.Tables.emplace_back(
         analysis::GroupsSummaryTable(c.A.Label, c.StatisticsA, c.B.Label, c.StatisticsB));
-    const tables::TTable& compare = set.Tables.emplace_back(analysis::CompareTable(c.Scores));
+    const tables::TTable& compare =
+        set.Tables.emplace_back(analysis::CompareTable(c.Scores, c.A.Label, c.B.Label));
     set.Files = {{kScoresStem, {&scores, &summary, &compare}},
                  {kSummaryStem, {&summary}, true},
                  {kCompareStem, {&compare}}};
@@ -133,7 +134,8 @@ TTableSet RetestTables(const TRetest& r, analysis::TTableOptions options) {
         analysis::PairsScoresTable(r.First.Records, r.Second.Records, r.Pairing, options));
     const tables::TTable& summary = set.Tables.emplace_back(
         analysis::GroupsSummaryTable("1", r.Statistics1, "2", r.Statistics2, "session"));
-    const tables::TTable& retest = set.Tables.emplace_back(analysis::RetestTable(r.Scores));
+    const tables::TTable& retest =
+        set.Tables.emplace_back(analysis::RetestTable(r.Scores, r.First.Label, r.Second.Label));
     const tables::TTable& changes = set.Tables.emplace_back(
         analysis::ChangesTable(r.First.Records, r.Second.Records, r.Pairing, options));
     const tables::TTable& unpaired = set.Tables.emplace_back(

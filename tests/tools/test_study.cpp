@@ -127,7 +127,26 @@ const std::vector<std::string> kCompareHeader = {
     "diff",  "diff_ci_low", "diff_ci_high", "welch_t", "welch_df", "welch_p", "welch_p_holm",
     "mw_u",  "mw_p",        "mw_p_holm",    "cohen_d", "hedges_g"};
 
-void ExpectCompareTable(const TRows& rows, const analysis::TGroupComparisons& c) {
+// The last two columns of a compare or retest table: which group or session
+// is which, on every row; then the table without them.
+TRows WithoutLabels(TRows rows, const std::vector<std::string>& header,
+                    const std::vector<std::string>& labels) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].size() < 2) {
+            ADD_FAILURE() << "row " << r << " has no labels";
+            continue;
+        }
+        EXPECT_EQ(std::vector<std::string>(rows[r].end() - 2, rows[r].end()),
+                  r == 0 ? header : labels)
+            << "row " << r;
+        rows[r].resize(rows[r].size() - 2);
+    }
+    return rows;
+}
+
+void ExpectCompareTable(const TRows& labelled, const analysis::TGroupComparisons& c,
+                        const std::vector<std::string>& labels) {
+    const TRows rows = WithoutLabels(labelled, {"group_a", "group_b"}, labels);
     ExpectScoreTable(rows, kCompareHeader, [&c](std::size_t i) {
         const analysis::TGroupComparison& s = c.Scores[i];
         return TFigures{static_cast<double>(s.NA),
@@ -294,12 +313,17 @@ TEST_F(Study, CompareTableHoldsTheStatisticsOfBothGroupsUnderTheirLabels) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     ExpectCompareTable(Csv("out/compare.csv"),
-                       analysis::CompareAllScores(Respondents(a), Respondents(b)));
+                       analysis::CompareAllScores(Respondents(a), Respondents(b)),
+                       {"teachers", "managers"});
 
     const TRun labelled =
         Run({"--compare", "--labels=Учителя,=Менеджеры", "-o", "out2", "teachers", "managers"});
     ASSERT_EQ(labelled.Status, 0) << labelled.Err;
-    EXPECT_EQ(ReadAll(folder / "out2/compare.csv"), ReadAll(folder / "out/compare.csv"));
+    // The labels name the groups, and change no figure; a label that looks
+    // like a formula stays text.
+    EXPECT_EQ(
+        WithoutLabels(Csv("out2/compare.csv"), {"group_a", "group_b"}, {"Учителя", "'=Менеджеры"}),
+        WithoutLabels(Csv("out/compare.csv"), {"group_a", "group_b"}, {"teachers", "managers"}));
 
     // Each group's records under its label, in input order, with their scores.
     struct TLabels {
@@ -351,7 +375,8 @@ TEST_F(Study, UndefinedFiguresAreEmptyCellsAndTheirReasonIsToldOnce) {
     const TRun run = Run({"--compare", "-o", "out", "a", "b"});
     EXPECT_EQ(run.Status, 0) << run.Err;
     const TRows compare = Csv("out/compare.csv");
-    ExpectCompareTable(compare, analysis::CompareAllScores(Respondents(a), Respondents(b)));
+    ExpectCompareTable(compare, analysis::CompareAllScores(Respondents(a), Respondents(b)),
+                       {"a", "b"});
     ASSERT_EQ(compare.size(), kScores + 1);
     for (const char* column : {"sd_b", "welch_t", "welch_df", "welch_p", "welch_p_holm"}) {
         const std::size_t j = Column(compare[0], column);
@@ -481,29 +506,30 @@ TEST_F(Study, RetestPairsByCodeAndTellsTheUnpairedAndTheDuplicated) {
     ASSERT_EQ(pairing.Pairs.size(), 6u);
     const analysis::TPairedComparisons c =
         analysis::CompareAllPairs(respondents1, respondents2, pairing);
-    ExpectScoreTable(Csv("out/retest.csv"),
-                     {"score", "n_pairs", "mean_1", "mean_2", "mean_diff", "sd_diff", "diff_ci_low",
-                      "diff_ci_high", "t", "df", "p", "p_holm", "wilcoxon_v", "wilcoxon_p",
-                      "wilcoxon_p_holm", "d_z"},
-                     [&c](std::size_t i) {
-                         const analysis::TPairedComparison& s = c.Scores[i];
-                         EXPECT_EQ(s.NPairs, 6u);
-                         return TFigures{static_cast<double>(s.NPairs),
-                                         s.Mean1,
-                                         s.Mean2,
-                                         s.MeanDiff,
-                                         s.SdDiff,
-                                         s.DiffCiLow,
-                                         s.DiffCiHigh,
-                                         s.T,
-                                         s.Df,
-                                         s.P,
-                                         c.PHolm[i],
-                                         s.WilcoxonV,
-                                         s.WilcoxonP,
-                                         c.WilcoxonPHolm[i],
-                                         s.Dz};
-                     });
+    ExpectScoreTable(
+        WithoutLabels(Csv("out/retest.csv"), {"session_1", "session_2"}, {"may", "june"}),
+        {"score", "n_pairs", "mean_1", "mean_2", "mean_diff", "sd_diff", "diff_ci_low",
+         "diff_ci_high", "t", "df", "p", "p_holm", "wilcoxon_v", "wilcoxon_p", "wilcoxon_p_holm",
+         "d_z"},
+        [&c](std::size_t i) {
+            const analysis::TPairedComparison& s = c.Scores[i];
+            EXPECT_EQ(s.NPairs, 6u);
+            return TFigures{static_cast<double>(s.NPairs),
+                            s.Mean1,
+                            s.Mean2,
+                            s.MeanDiff,
+                            s.SdDiff,
+                            s.DiffCiLow,
+                            s.DiffCiHigh,
+                            s.T,
+                            s.Df,
+                            s.P,
+                            c.PHolm[i],
+                            s.WilcoxonV,
+                            s.WilcoxonP,
+                            c.WilcoxonPHolm[i],
+                            s.Dz};
+        });
 }
 
 // Codes are matched without the blanks around them, which no table shows;
@@ -1277,7 +1303,7 @@ TEST_F(Study, AFullFileSystemNeverGivesAWorkbookWithRowsMissing) {
                      "    print(sheet.title, sheet.max_row)' " +
                      ShellQuote((folder / "tmp-full/scores.xlsx").string()));
         EXPECT_EQ(rows.Status, 0);
-        EXPECT_EQ(rows.Out, "Баллы 601\nСводка 65\nСравнение 33\nОписание столбцов 66\n");
+        EXPECT_EQ(rows.Out, "Баллы 601\nСводка 65\nСравнение 33\nОписание столбцов 68\n");
     }
 
     EXPECT_EQ(ReadAll(folder / "full.status"), "1\n");
