@@ -3,13 +3,16 @@
 # (bench/bare_window), from exec to the map of the main window, in an X server
 # of its own (Xvfb, no window manager): RUNS runs of each, alternating, and the
 # ratio of the medians. milman is started on the sample record; the time until
-# its title names the record (the record shown) is given too.
-#   bench/startup_ratio.sh BUILD_DIR [RUNS]
+# its title names the record (the record shown) is given too. Other milman
+# executables named after RUNS (an earlier build's, say) take their turns in
+# the same alternation, so that all are compared under the same load.
+#   bench/startup_ratio.sh BUILD_DIR [RUNS [MILMAN...]]
 # Needs Xvfb and a build with MILMAN_BENCH=ON.
 set -euo pipefail
-build=$(realpath "${1:?usage: $0 BUILD_DIR [RUNS]}")
+build=$(realpath "${1:?usage: $0 BUILD_DIR [RUNS [MILMAN...]]}")
 runs=${2:-15}
-milman=$build/bin/milman
+shift $(($# < 2 ? $# : 2))
+milmans=("$build/bin/milman" "$@")
 bare=$build/bench/bare_window
 watch=$build/bench/map_watch
 sample=$build/bin/Data/11111.Milman.Result
@@ -31,25 +34,31 @@ export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=0 NO_AT_BRIDGE=1
 export LANG=C.UTF-8
 mkdir -m 700 "$work/runtime"
-# One run of each first, so that both start from warm file caches.
+# One run of each first, so that all start from warm file caches.
 "$watch" "$bare" >/dev/null
-"$watch" --title 11111.Milman "$milman" "$sample" >/dev/null
+for milman in "${milmans[@]}"; do
+    "$watch" --title 11111.Milman "$milman" "$sample" >/dev/null
+done
 for _ in $(seq "$runs"); do
     "$watch" "$bare" >>"$work/bare"
-    "$watch" --title 11111.Milman "$milman" "$sample" >>"$work/milman"
+    for i in "${!milmans[@]}"; do
+        "$watch" --title 11111.Milman "${milmans[$i]}" "$sample" >>"$work/milman$i"
+    done
 done
-python3 - "$work/bare" "$work/milman" <<'EOF'
-import statistics, sys
+python3 - "$work" "${milmans[@]}" <<'EOF'
+import os, statistics, sys
+work, milmans = sys.argv[1], sys.argv[2:]
 def column(path, name):
     values = []
     for line in open(path):
         words = line.split()
         values.append(float(words[words.index(name) + 1]))
     return statistics.median(values)
-bare = column(sys.argv[1], "map")
-milman = column(sys.argv[2], "map")
-shown = column(sys.argv[2], "title")
+bare = column(os.path.join(work, "bare"), "map")
 print("bare window: map %.1f ms" % bare)
-print("milman SAMPLE: map %.1f ms, record shown %.1f ms" % (milman, shown))
-print("ratio (map): %.2f" % (milman / bare))
+for i, milman in enumerate(milmans):
+    path = os.path.join(work, "milman%d" % i)
+    mapped, shown = column(path, "map"), column(path, "title")
+    print("%s SAMPLE: map %.1f ms, record shown %.1f ms, ratio (map) %.2f"
+          % (milman, mapped, shown, mapped / bare))
 EOF
