@@ -1,6 +1,8 @@
 // Entry sequence: the command line, the application object and its title, the
-// translations, the main window, the About box (hidden), then the message loop
-// until the main window closes.
+// translations, the main window, then the message loop until the main window
+// closes. The About box (hidden) is made once the main window has been painted
+// for the first time, or when the About command asks for it before that:
+// nothing on the screen needs it earlier, and the window shows sooner.
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -11,11 +13,15 @@
 #include "ui/ErrorBox.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -63,6 +69,33 @@ int AnswerWithoutWindow(int& qtArgc, char** qtArgv, const app::TCommandLine& com
     return 1;
 }
 
+// Runs work once, as soon as the event loop is free after window's first
+// paint: a window paints itself while it handles its first expose event, so
+// the work waits for that event, and then for the loop to come round.
+class TAfterFirstPaint : public QObject {
+public:
+    TAfterFirstPaint(QWindow& window, std::function<void()> work)
+        : window_(window), work_(std::move(work)) {
+        later_.setSingleShot(true);
+        connect(&later_, &QTimer::timeout, this, [this] { work_(); });
+        window_.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Expose && window_.isExposed()) {
+            window_.removeEventFilter(this);
+            later_.start(0);
+        }
+        return false;
+    }
+
+private:
+    QWindow& window_;
+    std::function<void()> work_;
+    QTimer later_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,12 +116,21 @@ int main(int argc, char** argv) {
     QApplication::setStyle(style);
 
     app::TForm1 form1;
-    app::TAboutBox aboutBox;
-    QObject::connect(&form1, &app::TForm1::AboutRequested, &aboutBox, &app::TAboutBox::ShowBox);
+    std::unique_ptr<app::TAboutBox> aboutBox;
+    const auto makeAboutBox = [&aboutBox] {
+        if (!aboutBox) {
+            aboutBox = std::make_unique<app::TAboutBox>();
+        }
+    };
+    QObject::connect(&form1, &app::TForm1::AboutRequested, &form1, [&aboutBox, &makeAboutBox] {
+        makeAboutBox();
+        aboutBox->ShowBox();
+    });
     // Closing the main window ends the program, whether or not the About box shows.
     QObject::connect(&form1, &app::TForm1::Closed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     form1.showMaximized();
+    const TAfterFirstPaint madeLater(*form1.windowHandle(), makeAboutBox);
 
     // A results file and a group folder named on the command line open as if
     // chosen in their dialogs, once the loop runs; their names' bytes as given,

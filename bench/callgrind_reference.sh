@@ -13,24 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Records with random scores, in the sample's fixed columns.
-python3 - "$sample" "$work" <<'EOF'
-import os, random, sys
-sample, work = sys.argv[1], sys.argv[2]
-lines = open(sample, "rb").read().split(b"\n")
-random.seed(27)
-def make(folder, count):
-    os.makedirs(folder)
-    for i in range(count):
-        record = list(lines)
-        for row in range(8, 15):
-            record[row] = record[row][:2] + b"".join(b"%6d" % random.randint(0, 12) for _ in range(4))
-        record[18] = b"".join(b"%4d" % random.randint(0, 12) for _ in range(4))
-        with open(os.path.join(folder, "r%05d.Result" % i), "wb") as f:
-            f.write(b"\n".join(record))
-make(os.path.join(work, "reference"), 10000)
-make(os.path.join(work, "in100"), 100)
-make(os.path.join(work, "in200"), 200)
-EOF
+python3 "$(dirname "$0")/make_records.py" "$sample" 27 \
+    "$work/reference:10000" "$work/in100:100" "$work/in200:200"
 
 instructions() { # INPUT [OPTION]...
     local input=$1

@@ -9,7 +9,7 @@ bmp2gif=${1:?usage: $0 BMP2GIF PEER_GIFLIB IMAGES_DIR [RUNS]}
 peer=${2:?}
 images=${3:?}
 runs=${4:-30}
-work=$(mktemp -d)
+work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$work"' EXIT
 printf '%-22s %8s %10s %10s %8s\n' picture ratio "ours KiB" "peer KiB" "mem"
 for picture in chart_508x396 chart_1024x721 photo_1024x768 chart_4096x4096; do

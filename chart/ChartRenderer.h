@@ -1,8 +1,10 @@
 // Renders charts into images, drawing the background layer (ChartPaint.h) only when something it
 // depends on has changed. Charts of many respondents differ only in their foot line and their
-// points, so a run of them draws the frame, title, legend, axes and grid once and then copies
-// that picture for each chart before drawing its foot and series on top. The images are pixel
-// for pixel those of RenderChart().
+// points, so a run of them draws the frame, title, legend, axes and grid once and then draws each
+// chart's foot and series on top of that picture. The picture a chart is drawn on is kept too:
+// once the caller has let go of the last chart, only the bytes its foot and series changed are
+// put back, instead of copying the whole background for every chart. The images are pixel for
+// pixel those of RenderChart().
 //
 // One renderer keeps one background: use one renderer per chart kind (and per thread).
 #pragma once
@@ -47,6 +49,8 @@ private:
     std::optional<TBackgroundKey> Key;
     TChartLayout Layout;
     QImage Background;
+    // The last chart: the background with its foreground drawn on.
+    QImage Canvas;
     int BackgroundCount = 0;
 };
 

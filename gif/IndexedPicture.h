@@ -27,16 +27,16 @@ public:
     class TRowSource {
     public:
         virtual ~TRowSource() = default;
-        // Writes the Width indices of picture row y to out.
-        virtual void MakeRow(std::int32_t y, std::uint8_t* out) = 0;
+        // The Width indices of picture row y, in memory of the source's own
+        // that stays as it is until the next call.
+        virtual const std::uint8_t* MakeRow(std::int32_t y) = 0;
     };
 
     // Picture row y, 0 = top. A row made on demand stays valid until the next
     // call.
     const std::uint8_t* Row(std::int32_t y) const {
         if (source_) {
-            source_->MakeRow(y, made_.get());
-            return made_.get();
+            return source_->MakeRow(y);
         }
         return top_ + static_cast<std::ptrdiff_t>(y) * stride_;
     }
@@ -73,13 +73,11 @@ public:
         stride_ = 0;
         Width = width;
         Height = height;
-        made_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width));
         source_ = std::move(source);
     }
 
 private:
     std::unique_ptr<TRowSource> source_;
-    std::unique_ptr<std::uint8_t[]> made_;
     std::unique_ptr<std::uint8_t[]> own_;
     const std::uint8_t* top_ = nullptr;
     std::ptrdiff_t stride_ = 0;

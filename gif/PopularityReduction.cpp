@@ -423,20 +423,61 @@ private:
 
 // The pixel pass, a picture row at a time as the encoder asks for it: the
 // row's colours looked up in the histogram. Rows of long runs are read run by
-// run, as the counting pass read them.
+// run, as the counting pass read them. A row whose pixels repeat one of the
+// two rows made just before it byte for byte is that row again, not mapped
+// anew: the grid lines and frames of a chart make many rows that repeat the
+// row before or the one before that.
 template <int Bpp> class TPopularityRows : public TIndexedPicture::TRowSource {
 public:
-    explicit TPopularityRows(const TPixelRows& picture) : picture_(picture) {}
+    explicit TPopularityRows(const TPixelRows& picture) : picture_(picture) {
+        for (auto& buffer : buffers_) {
+            buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
+                static_cast<std::size_t>(picture.Width));
+        }
+    }
 
     TPopularityScratch& Scratch() const { return lease_.Scratch(); }
 
-    void MakeRow(std::int32_t y, std::uint8_t* out) override {
-        const TPopularityScratch& s = lease_.Scratch();
+    const std::uint8_t* MakeRow(std::int32_t y) override {
         const std::int32_t r = picture_.Height - 1 - y;
         const std::uint8_t* row = picture_.StoredRow(r);
+        const std::size_t rowBytes = static_cast<std::size_t>(picture_.Width) * Bpp;
+        std::size_t buffer = buffers_.size();
+        for (const TMade& earlier : made_) {
+            if (earlier.Row >= 0 &&
+                std::memcmp(row, picture_.StoredRow(earlier.Row), rowBytes) == 0) {
+                buffer = earlier.Buffer;
+                break;
+            }
+        }
+        if (buffer == buffers_.size()) {
+            // One of the three buffers holds neither of the last two rows.
+            buffer = 0;
+            while (buffer == made_[0].Buffer || buffer == made_[1].Buffer) {
+                ++buffer;
+            }
+            MapRow(row, buffers_[buffer].get(),
+                   lease_.Scratch().ShortRuns[static_cast<std::size_t>(r)] != 0);
+        }
+        made_[1] = made_[0];
+        made_[0] = {r, buffer};
+        return buffers_[buffer].get();
+    }
+
+private:
+    // A stored row made lately and the buffer holding its indices.
+    struct TMade {
+        std::int32_t Row = -1;
+        std::size_t Buffer = 0;
+    };
+
+    // Writes the indices of a stored row to out; shortRuns when the counting
+    // pass went through it pixel by pixel.
+    void MapRow(const std::uint8_t* row, std::uint8_t* out, bool shortRuns) {
+        const TPopularityScratch& s = lease_.Scratch();
         const std::int32_t width = picture_.Width;
         const std::uint32_t mask = s.MergedMask;
-        if (s.ShortRuns[static_cast<std::size_t>(r)] != 0) {
+        if (shortRuns) {
             VisitRow<Bpp>(
                 row,
                 width, [&](std::int32_t x, std::uint32_t pixel) __attribute__((always_inline)) {
@@ -454,7 +495,6 @@ public:
         }
     }
 
-private:
     inline __attribute__((always_inline)) std::uint8_t SlotOf(const TPopularityScratch& s,
                                                               std::uint32_t color) {
         if (color != last_) {
@@ -466,6 +506,9 @@ private:
 
     TPixelRows picture_;
     TScratchLease lease_;
+    std::array<std::unique_ptr<std::uint8_t[]>, 3> buffers_;
+    // The last two rows made, the last first.
+    std::array<TMade, 2> made_{{{-1, 0}, {-1, 1}}};
     std::uint32_t last_ = 0xFFFFFFFF; // no pixel has this colour
     std::uint8_t lastSlot_ = 0;
 };

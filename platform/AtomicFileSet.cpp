@@ -426,8 +426,9 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
     stream.Flush();
 }
 
-void TAtomicFileSet::Seal(std::optional<dev_t> synced) {
+void TAtomicFileSet::Seal(std::optional<dev_t> synced, TDurability durability) {
     TState& state = *state_;
+    const bool durable = durability == TDurability::Synced;
     for (TPending& pending : state.Pending) {
         const int fd = pending.Fd.Get();
         struct stat info {};
@@ -435,7 +436,7 @@ void TAtomicFileSet::Seal(std::optional<dev_t> synced) {
             FailCreate(pending.Target, errno);
         }
         pending.Size = info.st_size;
-        const bool fileSynced = pending.Device == synced || ::fsync(fd) == 0;
+        const bool fileSynced = !durable || pending.Device == synced || ::fsync(fd) == 0;
         const int error = errno;
         if (pending.Fd.Close() != 0 || !fileSynced) {
             FailCreate(pending.Target, fileSynced ? errno : error);
@@ -468,7 +469,7 @@ void TAtomicFileSet::Seal(std::optional<dev_t> synced) {
         }
         // A journal on another file system than the one synced whole is
         // synced on its own.
-        const bool sync = !synced || journal.Journal.Device() != *synced;
+        const bool sync = durable && (!synced || journal.Journal.Device() != *synced);
         if (!journal.Journal.Seal(files) || (sync && !journal.Journal.Sync())) {
             FailCreate(state.Pending.front().Target, errno);
         }
@@ -502,11 +503,13 @@ void TAtomicFileSet::Finish() {
     AtStep(seams::TStep::Committed, journal);
 }
 
-void TAtomicFileSet::Commit() {
-    Seal(std::nullopt);
+void TAtomicFileSet::Commit(TDurability durability) {
+    Seal(std::nullopt, durability);
     std::set<std::string> folders;
     Rename(folders);
-    SyncFolders(folders);
+    if (durability == TDurability::Synced) {
+        SyncFolders(folders);
+    }
     Finish();
 }
 
@@ -578,10 +581,11 @@ void SetRecoveryNotes(std::function<void(const std::string&)> show) {
     notes.Show = std::move(show);
 }
 
-void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write) {
+void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write,
+                         TDurability durability) {
     TAtomicFileSet set;
     set.Add(path, write);
-    set.Commit();
+    set.Commit(durability);
 }
 
 namespace seams {

@@ -5,6 +5,7 @@
 
 #include "platform/Streams.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -15,6 +16,17 @@
 #include <sys/types.h>
 
 namespace platform {
+
+// Whether a unit's files are on disk when Commit() returns.
+enum class TDurability : std::uint8_t {
+    // Each file's data, and the folder entries renamed, reach the disk before
+    // Commit() returns: a power loss after it keeps the new files.
+    Synced,
+    // The files go into place by rename alone, as cp writes them: whole or
+    // not at all for the program and every reader, but a power loss soon
+    // after may find the earlier files or none.
+    Unsynced,
+};
 
 // Add() writes a file's content to a new temporary file beside its target,
 // through the descriptor that created it; the target is not touched. Commit()
@@ -50,8 +62,8 @@ public:
 
     void Add(const std::string& path, const std::function<void(TStream&)>& write);
     // Puts every file in place, each file's data on disk first, and syncs the
-    // folders whose entries changed.
-    void Commit();
+    // folders whose entries changed; Unsynced leaves both syncs out.
+    void Commit(TDurability durability = TDurability::Synced);
 
 private:
     friend void CommitSets(std::span<TAtomicFileSet* const> sets, const std::string& folder,
@@ -60,10 +72,11 @@ private:
     struct TFolderJournal;
     struct TState;
     // Every temporary's data on disk (unless the file system `synced` has
-    // been synced whole since), checked, and the journal sealed; the journal
-    // itself is synced unless `synced` is given, in which case the caller
-    // syncs the file system again before Rename.
-    void Seal(std::optional<dev_t> synced);
+    // been synced whole since, or durability is Unsynced), checked, and the
+    // journal sealed; the journal itself is synced unless `synced` is given,
+    // in which case the caller syncs the file system again before Rename, or
+    // durability is Unsynced.
+    void Seal(std::optional<dev_t> synced, TDurability durability = TDurability::Synced);
     void Rename(std::set<std::string>& folders);
     void Finish();
     std::unique_ptr<TState> state_;
@@ -95,8 +108,10 @@ void SyncFolders(const std::set<std::string>& folders);
 void SetRecoveryNotes(std::function<void(const std::string&)> show);
 
 // One file through TAtomicFileSet: written to a temporary file in the target's
-// folder, renamed over the target only when write() has returned and the data
-// is on disk. On any failure an earlier target stays intact.
-void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write);
+// folder, renamed over the target only when write() has returned and (unless
+// durability is Unsynced) the data is on disk. On any failure an earlier
+// target stays intact.
+void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write,
+                         TDurability durability = TDurability::Synced);
 
 } // namespace platform

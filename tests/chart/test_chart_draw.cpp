@@ -62,6 +62,7 @@ TEST(BackgroundCache, GivesThePixelsOfAFreshDrawingForEveryRecord) {
     TModels models;
     std::array<TChartRenderer, 3> renderers;
     std::array<QImage, 3> first;
+    std::array<QImage, 3> firstFresh;
     for (int seed = 0; seed < 12; ++seed) {
         profile::PlotProfile(models.Refs, GeneratedProfile(seed), Identification(seed));
         for (std::size_t c = 0; c < 3; ++c) {
@@ -71,11 +72,16 @@ TEST(BackgroundCache, GivesThePixelsOfAFreshDrawingForEveryRecord) {
             ASSERT_EQ(cached.size(), ClientSizes[c]);
             EXPECT_TRUE(cached == fresh);
             if (seed == 0) {
+                // Kept while the renderer draws the next records on a picture of its own.
                 first[c] = cached;
+                firstFresh[c] = fresh;
             } else {
                 EXPECT_FALSE(cached == first[c]) << "the records draw alike";
             }
         }
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+        EXPECT_TRUE(first[c] == firstFresh[c]) << "a picture handed out changed, chart " << c;
     }
     for (const TChartRenderer& renderer : renderers) {
         EXPECT_EQ(renderer.BackgroundsPainted(), 1);

@@ -124,6 +124,21 @@ Bytes TrueColourRows(int bytesPerPixel, bool topDown) {
     return rows;
 }
 
+// The 3 x 2 picture kPicture as a 24-bit BMP file.
+Bytes SmallPictureBmp() {
+    TBmpLayout layout;
+    layout.Width = 3;
+    layout.Height = 2;
+    layout.Rows = TrueColourRows(3, false);
+    return MakeBmp(layout);
+}
+
+void ExpectSmallPicture(const fs::path& gif) {
+    const TDecoded decoded = DecodeGif(ReadBytes(gif));
+    ASSERT_TRUE(decoded.Ok) << decoded.Error;
+    EXPECT_EQ(decoded.Pixels, kPicture);
+}
+
 } // namespace
 
 TEST_F(Bmp2Gif, ConvertsBmpAndPpmFiles) {
@@ -278,16 +293,22 @@ TEST_F(Bmp2Gif, HelpVersionAndWrongArguments) {
 }
 
 TEST_F(Bmp2Gif, DoubleDashEndsTheOptions) {
-    TBmpLayout layout;
-    layout.Width = 3;
-    layout.Height = 2;
-    layout.Rows = TrueColourRows(3, false);
-    Write("-picture.bmp", MakeBmp(layout));
+    Write("-picture.bmp", SmallPictureBmp());
     const TRun run = RunWith({"--", "-picture.bmp", "-picture.gif"});
     ASSERT_EQ(run.Status, 0) << run.Stderr;
-    const TDecoded decoded = DecodeGif(ReadBytes(dir_ / "-picture.gif"));
-    ASSERT_TRUE(decoded.Ok) << decoded.Error;
-    EXPECT_EQ(decoded.Pixels, kPicture);
+    ExpectSmallPicture(dir_ / "-picture.gif");
+}
+
+// --sync changes when the file reaches the disk, never its bytes.
+TEST_F(Bmp2Gif, SyncWritesTheSameFile) {
+    Write("picture.bmp", SmallPictureBmp());
+    const TRun plain = RunWith({"picture.bmp", "plain.gif"});
+    ASSERT_EQ(plain.Status, 0) << plain.Stderr;
+    const TRun synced = RunWith({"--sync", "picture.bmp", "synced.gif"});
+    ASSERT_EQ(synced.Status, 0) << synced.Stderr;
+    EXPECT_EQ(synced.Stderr, "");
+    EXPECT_EQ(ReadBytes(dir_ / "synced.gif"), ReadBytes(dir_ / "plain.gif"));
+    ExpectSmallPicture(dir_ / "synced.gif");
 }
 
 TEST_F(Bmp2Gif, RefusesWhatIsNotARegularFileWithoutBlocking) {

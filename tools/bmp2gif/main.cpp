@@ -1,7 +1,9 @@
 // bmp2gif IN OUT.gif: writes a BMP or binary PPM picture as a GIF file, the way
 // the Save command writes a chart: the bitmap is assigned to a TGIFImage, which
-// is then saved to the file. Exit status 0 on success; on failure a one-line
-// message on standard error, status 1 (2 for wrong arguments), and no file.
+// is then saved to the file. The file goes into place whole, by a rename; as
+// cp and dd do, the tool waits for it to reach the disk only when asked
+// (--sync). Exit status 0 on success; on failure a one-line message on
+// standard error, status 1 (2 for wrong arguments), and no file.
 // A fault in reading names the input file, a fault in writing the output file.
 // An interrupting signal leaves no temporary file behind.
 // --help and --version print to standard output and exit 0; "--" ends the
@@ -27,7 +29,11 @@ constexpr const char* kHelp =
     "Write the picture IN as the GIF file OUT.gif, the way milman saves a chart.\n"
     "IN is a BMP file (1, 4, 8, 24 or 32 bits per pixel, uncompressed) or a binary\n"
     "PPM file (P6, maximum value 255).\n"
+    "OUT.gif goes into place whole or not at all. Like cp, bmp2gif does not wait\n"
+    "for it to reach the disk unless asked to with --sync.\n"
     "\n"
+    "      --sync     get OUT.gif's data and its folder entry onto the disk\n"
+    "                 before exiting\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "      --         end the options (for a file name that starts with '-')\n"
@@ -83,12 +89,15 @@ int main(int argc, char** argv) {
     platform::SetRecoveryNotes([](const std::string& note) { Message(note); });
     std::vector<std::string> files;
     bool optionsEnded = false;
+    platform::TDurability durability = platform::TDurability::Unsynced;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             files.emplace_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
+        } else if (argument == "--sync") {
+            durability = platform::TDurability::Synced;
         } else if (argument == "--help") {
             return Print(kHelp);
         } else if (argument == "--version") {
@@ -117,7 +126,9 @@ int main(int argc, char** argv) {
         } else {
             image.Assign(input->ToBitmap().get());
         }
-        image.SaveToFile(outputPath);
+        platform::WriteFileAtomically(
+            outputPath, [&image](platform::TStream& stream) { image.SaveToStream(stream); },
+            durability);
     } catch (const std::exception& e) {
         return Fail(outputPath, e);
     }

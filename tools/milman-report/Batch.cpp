@@ -129,7 +129,11 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
             standing = reference->StandingOf(record.Profile, outcome.Member);
             AddUndefined(*standing, outcome.Undefined);
         }
-        TReportPictures pictures = drawers.Borrow()->Draw(record.Profile, identification);
+        // The drawer is kept until its pictures have been encoded and let go:
+        // it then draws the next record on those pictures again, instead of
+        // on copies of its backgrounds (ChartRenderer.h).
+        const TChartPicturesPool::TLease drawer = drawers.Borrow();
+        TReportPictures pictures = drawer->Draw(record.Profile, identification);
 
         outputFolder.MakeFor(input.OutputStem);
         const report::TReportPaths paths = outputFolder.Report(input.OutputStem);
