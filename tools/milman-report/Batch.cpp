@@ -221,20 +221,24 @@ void WriteGroupUnit(const TBatchSettings& settings, const report::TOutputFolder&
     platform::TAtomicFileSet files;
     const analysis::TScoreStatistics& statistics = reported.Statistics;
     const analysis::TTableOptions options{settings.CodesOnly};
-    const tables::TTable scores = analysis::ScoresTable(reported.Respondents, options);
-    const tables::TTable summary = analysis::SummaryTable(statistics);
-    AddTableFiles(files, outputFolder, report::kScoresStem, scores, settings.Formats, {&summary});
-    AddCsv(files, outputFolder.File(report::kSummaryStem, "csv"), summary);
-    AddTableFiles(files, outputFolder, kFiguresStem,
-                  analysis::FiguresTable(reported.Respondents, options), settings.Formats);
+    study::TTableSet tables;
+    const tables::TTable& scores =
+        tables.Tables.emplace_back(analysis::ScoresTable(reported.Respondents, options));
+    const tables::TTable& summary = tables.Tables.emplace_back(analysis::SummaryTable(statistics));
+    const tables::TTable& figures =
+        tables.Tables.emplace_back(analysis::FiguresTable(reported.Respondents, options));
+    tables.Files = {{report::kScoresStem, {&scores, &summary}},
+                    {report::kSummaryStem, {&summary}, true},
+                    {kFiguresStem, {&figures}}};
     if (reference != nullptr) {
         const auto standingOf = [&reported, reference](std::size_t i) {
             return reference->StandingOf(reported.Respondents[i].Profile, reported.Members[i]);
         };
-        AddTableFiles(files, outputFolder, kStandingStem,
-                      analysis::StandingTable(reported.Respondents, standingOf, options),
-                      settings.Formats);
+        const tables::TTable& standing = tables.Tables.emplace_back(
+            analysis::StandingTable(reported.Respondents, standingOf, options));
+        tables.Files.push_back({kStandingStem, {&standing}});
     }
+    study::AddTableSet(files, outputFolder.Path(), tables, settings.Formats);
     pool.Submit([&] {
             const TChartPicturesPool::TLease drawer = drawers.Borrow();
             const QString foot = profile::GroupFootLine(statistics.Count());

@@ -5,6 +5,7 @@
 #include "platform/AtomicFileSet.h"
 #include "platform/FileIdentity.h"
 #include "record/Record.h"
+#include "report/OutputFolder.h"
 #include "report/StudyPages.h"
 #include "study/ReadRecords.h"
 #include "study/Study.h"
