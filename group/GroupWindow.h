@@ -46,6 +46,8 @@ class TStatisticsModel;
 // Where the folder dialog starts: the folder the group window read last, by
 // the rule of DialogStartFolder.
 QString LastGroupFolder();
+// The name a folder (the system's bytes) is shown by: its last part.
+QString FolderName(const std::string& folder);
 
 class TGroupWindow : public QMainWindow {
     Q_OBJECT

@@ -554,16 +554,11 @@ void THistoryWindow::WritePdf(const std::string& path) {
 void THistoryWindow::AskPdf() {
     RefuseNoHistory();
     const report::TOutputFolder folder(ui::PathBytes(ui::DialogStartFolder(folder_)));
-    QString path = QFileDialog::getSaveFileName(
-        this, tr("Write the history as PDF"), ui::PathText(folder.Pdf(report::CodeFileName(code_))),
-        tr("PDF files (*.pdf)"));
-    if (path.isEmpty()) {
-        return;
+    const QString path = ui::AskPdfPath(this, tr("Write the history as PDF"),
+                                        ui::PathText(folder.Pdf(report::CodeFileName(code_))));
+    if (!path.isEmpty()) {
+        WritePdf(ui::PathBytes(path));
     }
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".pdf");
-    }
-    WritePdf(ui::PathBytes(path));
 }
 
 void THistoryWindow::AskReliability() {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -140,6 +141,15 @@ QString DialogStartFolder(const std::string& folder, const QString& documentsFol
 
 QString DialogStartFolder(const std::string& folder) {
     return DialogStartFolder(folder, DocumentsFolder());
+}
+
+QString AskPdfPath(QWidget* parent, const QString& title, const QString& offered) {
+    QString path = QFileDialog::getSaveFileName(
+        parent, title, offered, QCoreApplication::translate("ui::Folders", "PDF files (*.pdf)"));
+    if (!path.isEmpty() && !path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".pdf");
+    }
+    return path;
 }
 
 QStringList RecordFilesOf(const QString& folder) {

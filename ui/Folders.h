@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include <string>
 
 namespace ui {
@@ -37,6 +39,10 @@ QString OpenStartFolder(const QString& programFolder, const QString& lastOpenedF
 // another, missing folder and open the working folder instead.
 QString DialogStartFolder(const std::string& folder, const QString& documentsFolder);
 QString DialogStartFolder(const std::string& folder);
+
+// Asks where a page goes, offering `offered`: the path typed, ending in
+// ".pdf" (added when missing), or empty when the user cancels.
+QString AskPdfPath(QWidget* parent, const QString& title, const QString& offered);
 
 // The ".Result" files of a folder (names only), in name order.
 QStringList RecordFilesOf(const QString& folder);

@@ -648,10 +648,6 @@ The reports of many records at once, without a window: milman-report.
         <translation>Сохранить страницу в PDF</translation>
     </message>
     <message>
-        <source>PDF files (*.pdf)</source>
-        <translation>Файлы PDF (*.pdf)</translation>
-    </message>
-    <message>
         <source>Retest: the folder of the second session</source>
         <translation>Повторное обследование: папка второго обследования</translation>
     </message>
@@ -1030,10 +1026,6 @@ The reports of many records at once, without a window: milman-report.
         <source>Write the history as PDF</source>
         <translation>Сохранить историю в PDF</translation>
     </message>
-    <message>
-        <source>PDF files (*.pdf)</source>
-        <translation>Файлы PDF (*.pdf)</translation>
-    </message>
 </context>
 <context>
     <name>group::TReliabilityDialog</name>
@@ -1157,6 +1149,10 @@ The reports of many records at once, without a window: milman-report.
     <message>
         <source>Cannot create folder %1: %2</source>
         <translation>Не удаётся создать папку %1: %2</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
     </message>
 </context>
 <context>
