@@ -1,7 +1,7 @@
-// The group window with many records: reading a folder of 10 and of 10,000
-// records into the window (the time each record adds), sorting and filtering
-// 10,000 rows, the memory 10,000 records take, and the longest the event loop
-// waits between two ticks while 10,000 records are read.
+// The group window with many records: reading a folder of 10, 10,000 and
+// 100,000 records into the window (the time each record adds), sorting and
+// filtering 10,000 rows, the memory 10,000 and 100,000 records take, and the
+// longest the event loop waits between two ticks while they are read.
 #include "app/Application.h"
 #include "group/GroupLoader.h"
 #include "group/GroupModel.h"
@@ -66,7 +66,12 @@ void BM_ReadFolder(benchmark::State& state) {
     }
     PerRecord(state);
 }
-BENCHMARK(BM_ReadFolder)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFolder)
+    ->Arg(10)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The reading thread's share alone: the folder walk, the reads and parses.
 void BM_ReadRecordsOnly(benchmark::State& state) {
@@ -142,10 +147,11 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
-// Memory the window holds for 10,000 records read, and the longest wait of
-// the event loop while it reads them: a 1 ms timer ticks all the while.
-void BM_Read10000MemoryAndLatency(benchmark::State& state) {
-    const fs::path& folder = GroupFolder(10000);
+// Memory the window holds for the records read (in all, and per record),
+// and the longest wait of the event loop while it reads them: a 1 ms timer
+// ticks all the while.
+void BM_ReadMemoryAndLatency(benchmark::State& state) {
+    const fs::path& folder = GroupFolder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const double before = ResidentMegabytes();
         group::TGroupWindow window([](const std::string&) {});
@@ -162,11 +168,17 @@ void BM_Read10000MemoryAndLatency(benchmark::State& state) {
         clock.start();
         tick.start();
         ReadInto(window, folder);
-        state.counters["memory_MB"] = ResidentMegabytes() - before;
+        const double megabytes = ResidentMegabytes() - before;
+        state.counters["memory_MB"] = megabytes;
+        state.counters["per_record_KB"] = megabytes * 1024.0 / static_cast<double>(state.range(0));
         state.counters["longest_gap_ms"] = static_cast<double>(longest);
     }
 }
-BENCHMARK(BM_Read10000MemoryAndLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMemoryAndLatency)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
