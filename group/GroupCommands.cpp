@@ -96,7 +96,7 @@ void TGroupWindow::SetGroup(int side) {
     QString message = tr("Group %1: %2, %3 records")
                           .arg(side == 0 ? QStringLiteral("A") : QStringLiteral("B"), label)
                           .arg(study_.Group(side).Records.size());
-    if (const study::TSharedFiles shared = study_.Shared(); shared.Count > 0) {
+    if (const study::TSharedFiles& shared = study_.Shared(); shared.Count > 0) {
         message += QStringLiteral("   ") + tr("%1 records are in both A and B: Compare refuses "
                                               "groups that share records")
                                                .arg(shared.Count);
@@ -154,7 +154,7 @@ void TGroupWindow::Compare() {
         throw std::runtime_error(
             tr("Set groups A and B first: each needs at least one record").toStdString());
     }
-    if (const study::TSharedFiles shared = study_.Shared(); shared.Count > 0) {
+    if (const study::TSharedFiles& shared = study_.Shared(); shared.Count > 0) {
         const QString first = ui::PathText(shared.First);
         throw std::runtime_error(
             (shared.Count == 1

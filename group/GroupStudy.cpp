@@ -10,8 +10,12 @@ void TGroupStudy::NewFolder() {
     ShowGroup();
 }
 
-study::TSharedFiles TGroupStudy::Shared() const {
-    return study::SharedRecords(groups_[0].Records, groups_[1].Records);
+void TGroupStudy::SetGroup(int side, study::TGroup group) {
+    groups_.at(side) = std::move(group);
+    // Each record's file is looked up here, not each time the window asks.
+    shared_ = groups_[0].Records.empty() || groups_[1].Records.empty()
+                  ? study::TSharedFiles{}
+                  : study::SharedRecords(groups_[0].Records, groups_[1].Records);
 }
 
 void TGroupStudy::Compare() {

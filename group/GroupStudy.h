@@ -22,14 +22,14 @@ public:
     void NewFolder();
 
     // Group A (side 0) or B (side 1).
-    void SetGroup(int side, study::TGroup group) { groups_.at(side) = std::move(group); }
+    void SetGroup(int side, study::TGroup group);
     const study::TGroup& Group(int side) const { return groups_.at(side); }
     std::size_t SizeA() const { return groups_[0].Records.size(); }
     std::size_t SizeB() const { return groups_[1].Records.size(); }
     bool CanCompare() const { return SizeA() > 0 && SizeB() > 0; }
-    // The records that are in both A and B. Groups that share one are not
-    // independent: Compare is refused.
-    study::TSharedFiles Shared() const;
+    // The records that are in both A and B, as found when either was last
+    // set. Groups that share one are not independent: Compare is refused.
+    const study::TSharedFiles& Shared() const { return shared_; }
     // Compares A and B, which CanCompare, and turns to the comparison.
     void Compare();
 
@@ -67,6 +67,7 @@ private:
     };
 
     std::array<study::TGroup, 2> groups_;
+    study::TSharedFiles shared_;        // of groups_, looked up once per change
     std::unique_ptr<TPending> pending_; // the retest being read
     TView view_ = TView::Group;
     std::unique_ptr<study::TComparison> compared_;

@@ -686,7 +686,7 @@ void TGroupWindow::EnableCommands() {
     actPdf_->setEnabled(!reading && (rows || View() != TView::Group));
     actHistory_->setEnabled(!reading && !HistoryCode().empty());
     QString line = tr("A: %1 records, B: %2 records").arg(study_.SizeA()).arg(study_.SizeB());
-    if (const study::TSharedFiles shared = study_.Shared(); shared.Count > 0) {
+    if (const study::TSharedFiles& shared = study_.Shared(); shared.Count > 0) {
         line += QStringLiteral("   ") + tr("⚠ %1 records are in both A and B").arg(shared.Count);
     }
     if (View() == TView::Retest) {
