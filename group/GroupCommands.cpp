@@ -356,19 +356,25 @@ void TGroupWindow::Written(const std::string& path) {
                                    QFileInfo(ui::PathText(path)).absoluteDir().absolutePath());
 }
 
+// What the study shown is called in the names offered for its files:
+// "compare teachers - managers", "retest may - june", "group teachers".
+QString TGroupWindow::StudyName() const {
+    if (View() == TView::Compare) {
+        return QStringLiteral("compare ") + GroupLabel(0) + QStringLiteral(" - ") + GroupLabel(1);
+    }
+    if (View() == TView::Retest) {
+        return QString::fromStdString("retest " + study_.Retested()->First.Label + " - " +
+                                      study_.Retested()->Second.Label);
+    }
+    return QStringLiteral("group ") + ShownLabel();
+}
+
 void TGroupWindow::AskExport() {
     if (View() != TView::Group) {
         RefuseEmptyPage();
-        const bool compare = View() == TView::Compare;
-        const QString labels = compare
-                                   ? GroupLabel(0) + QStringLiteral(" - ") + GroupLabel(1)
-                                   : QString::fromStdString(study_.Retested()->First.Label + " - " +
-                                                            study_.Retested()->Second.Label);
         TStudyExportDialog dialog(
-            this, compare ? tr("Export the comparison") : tr("Export the retest"),
-            WriteStartFolder() + QLatin1Char('/') +
-                OfferedName((compare ? QStringLiteral("compare ") : QStringLiteral("retest ")) +
-                            labels));
+            this, View() == TView::Compare ? tr("Export the comparison") : tr("Export the retest"),
+            WriteStartFolder() + QLatin1Char('/') + OfferedName(StudyName()));
         if (dialog.exec() == QDialog::Accepted && !dialog.Folder().isEmpty()) {
             ExportStudy(ui::PathBytes(dialog.Folder()), dialog.Formats());
         }
@@ -393,18 +399,9 @@ void TGroupWindow::AskExport() {
 
 void TGroupWindow::AskPdf() {
     RefuseEmptyPage();
-    QString name;
-    if (View() == TView::Compare) {
-        name = QStringLiteral("compare ") + GroupLabel(0) + QStringLiteral(" - ") + GroupLabel(1);
-    } else if (View() == TView::Retest) {
-        name = QString::fromStdString("retest " + study_.Retested()->First.Label + " - " +
-                                      study_.Retested()->Second.Label);
-    } else {
-        name = QStringLiteral("group ") + ShownLabel();
-    }
     const QString path = ui::AskPdfPath(this, tr("Write the page as PDF"),
-                                        WriteStartFolder() + QLatin1Char('/') + OfferedName(name) +
-                                            QStringLiteral(".pdf"));
+                                        WriteStartFolder() + QLatin1Char('/') +
+                                            OfferedName(StudyName()) + QStringLiteral(".pdf"));
     if (!path.isEmpty()) {
         WritePdf(ui::PathBytes(path));
     }

@@ -57,14 +57,8 @@ void TStatisticsModel::SetReading(study::TReadingTable table) {
     beginResetModel();
     table_ = std::move(table);
     header_ = QStringList{tr("Score")};
-    std::size_t test = 0;
-    for (const study::TReadingColumn column : table_.Columns) {
-        const bool isP = column == study::TReadingColumn::WelchP ||
-                         column == study::TReadingColumn::MannWhitneyP ||
-                         column == study::TReadingColumn::PairedP ||
-                         column == study::TReadingColumn::WilcoxonP;
-        header_ << Header(column,
-                          isP && test < table_.HolmScores.size() ? table_.HolmScores[test++] : 0);
+    for (std::size_t column = 0; column < table_.Columns.size(); ++column) {
+        header_ << Header(table_.Columns[column], study::HolmScoresOf(table_, column));
     }
     endResetModel();
 }

@@ -162,6 +162,7 @@ private:
     void SetGroup(int side);
     // The label of the rows shown: the filter's text, or the folder's name.
     QString ShownLabel() const;
+    QString StudyName() const;
     void ShowComparisonFigures();
     // Where Export… and PDF… start: the folder last written into.
     QString WriteStartFolder() const;

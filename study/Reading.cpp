@@ -103,6 +103,22 @@ std::string RussianName(TReadingColumn column) {
     return {};
 }
 
+std::size_t HolmScoresOf(const TReadingTable& table, std::size_t column) {
+    // HolmScores follows the p columns in their order.
+    std::size_t test = 0;
+    for (std::size_t i = 0; i < table.Columns.size() && test < table.HolmScores.size(); ++i) {
+        const TColumn c = table.Columns[i];
+        if (c == TColumn::WelchP || c == TColumn::MannWhitneyP || c == TColumn::PairedP ||
+            c == TColumn::WilcoxonP) {
+            if (i == column) {
+                return table.HolmScores[test];
+            }
+            ++test;
+        }
+    }
+    return 0;
+}
+
 TReadingTable GroupReading(const analysis::TScoreStatistics& s) {
     TReadingTable table;
     table.Columns = {TColumn::N,   TColumn::Mean,   TColumn::Sd,

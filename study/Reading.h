@@ -67,6 +67,10 @@ struct TReadingTable {
     std::vector<std::size_t> HolmScores;
 };
 
+// Over how many scores the p values of column `column` (an index into
+// Columns) were adjusted; 0 for a column that holds no p value.
+std::size_t HolmScoresOf(const TReadingTable& table, std::size_t column);
+
 TReadingTable GroupReading(const analysis::TScoreStatistics& statistics);
 TReadingTable CompareReading(const analysis::TGroupComparisons& comparisons);
 TReadingTable RetestReading(const analysis::TPairedComparisons& comparisons);

@@ -14,11 +14,18 @@ namespace fs = std::filesystem;
 
 namespace study {
 
-std::string DefaultLabel(const std::string& input) {
+namespace {
+
+// An input as a path without a trailing separator: "teachers/" is "teachers".
+fs::path InputPath(const std::string& input) {
     fs::path path = fs::path(input).lexically_normal();
-    if (path.filename().empty()) {
-        path = path.parent_path();
-    }
+    return path.filename().empty() ? path.parent_path() : path;
+}
+
+} // namespace
+
+std::string DefaultLabel(const std::string& input) {
+    const fs::path path = InputPath(input);
     std::error_code error;
     if (fs::is_directory(path, error)) {
         const std::string name = path.filename().string();
@@ -44,12 +51,11 @@ std::vector<std::string> Labels(const std::vector<std::string>& inputs,
         // never by a whole path.
         for (std::size_t i = 0; i < labels.size(); ++i) {
             std::error_code error;
-            fs::path path = fs::path(inputs[i]).lexically_normal();
-            if (path.filename().empty()) {
-                path = path.parent_path();
-            }
-            const std::string parent =
-                fs::absolute(path, error).lexically_normal().parent_path().filename().string();
+            const std::string parent = fs::absolute(InputPath(inputs[i]), error)
+                                           .lexically_normal()
+                                           .parent_path()
+                                           .filename()
+                                           .string();
             if (!parent.empty()) {
                 labels[i] = parent + "/" + labels[i];
             }

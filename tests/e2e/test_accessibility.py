@@ -340,7 +340,7 @@ def main():
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     screen = Screen(workdir, window_manager="openbox")
-    screen.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", HOME=workdir)
+    screen.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     os.environ["DISPLAY"] = screen.display
     program = None
     events = None

@@ -85,7 +85,6 @@ def main():
     target = os.path.join(group, CODE + ".pdf")
 
     screen = Screen(workdir)
-    screen.env["HOME"] = workdir  # the program's settings: the test's own
     program = None
     try:
         program, main_window, _ = screen.start([milman, "--group", group], workdir)
