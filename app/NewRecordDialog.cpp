@@ -1,6 +1,7 @@
 #include "app/NewRecordDialog.h"
 
 #include "platform/AtomicFileSet.h"
+#include "platform/FileSystem.h"
 #include "ui/ErrorBox.h"
 #include "ui/Folders.h"
 #include "ui/PathText.h"
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace app {
 namespace {
@@ -79,12 +79,6 @@ bool AskBox(QWidget* parent, const QString& text, const QString& yes) {
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == accept;
-}
-
-// Whether anything, a dangling link too, stands at `path`.
-bool SomethingAt(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace
@@ -547,7 +541,7 @@ void TNewRecordDialog::WriteRecord(const record::TTypedRecord& typed) {
     const QString fileName = QString::fromStdString(record::TypedRecordFileName(typed.Code));
     const QString pathText = QDir(folder).filePath(fileName);
     const std::string path = ui::PathBytes(pathText);
-    if (SomethingAt(path) &&
+    if (platform::SomethingAt(path) &&
         !dialogs_.AskReplace(tr("%1 already exists. Replace it with the new record?")
                                  .arg(QDir::toNativeSeparators(pathText)))) {
         return;

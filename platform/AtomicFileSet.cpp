@@ -1,13 +1,15 @@
 #include "platform/AtomicFileSet.h"
 
+#include "platform/DescriptorStream.h"
+
 #include "platform/Descriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/FileNames.h"
 #include "platform/InterruptCleanup.h"
 #include "platform/SetJournal.h"
+#include "platform/System.h"
 #include "platform/WriteSeams.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -23,16 +25,6 @@
 
 namespace platform {
 namespace {
-
-void AtStep(seams::TStep step, const std::string& path) {
-    if (seams::TWriteSeams* hooks = seams::Installed()) {
-        hooks->AtStep(step, path);
-    }
-}
-
-[[noreturn]] void FailCreate(const std::string& path, int error) {
-    throw EFCreateError(path, SystemErrorText(error));
-}
 
 std::string NameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -127,91 +119,6 @@ int CreateTemporary(const std::string& folder, const std::string& name, mode_t m
     return -1;
 }
 
-// Writes through a file descriptor with a buffer, so that many small writes
-// cost few system calls. Every failure names the target.
-class TDescriptorStream : public TStream {
-public:
-    TDescriptorStream(int fd, std::string target) : fd_(fd), target_(std::move(target)) {
-        buffer_.reserve(kBufferSize);
-    }
-
-    std::size_t Read(void* buffer, std::size_t count) override {
-        Flush();
-        return ReadFully(fd_, buffer, count, [this](int error) { Fail(error); });
-    }
-
-    std::size_t Write(const void* buffer, std::size_t count) override {
-        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-        if (buffer_.size() + count > kBufferSize) {
-            Flush();
-        }
-        if (count >= kBufferSize) {
-            WriteOut(bytes, count);
-        } else {
-            buffer_.insert(buffer_.end(), bytes, bytes + count);
-        }
-        return count;
-    }
-
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override {
-        Flush();
-        const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
-                           : origin == SeekOrigin::Current ? SEEK_CUR
-                                                           : SEEK_END;
-        const off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
-        if (result < 0) {
-            Fail(errno);
-        }
-        return result;
-    }
-
-    void SetSize(std::int64_t size) override {
-        Flush();
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-            Fail(errno);
-        }
-    }
-
-    void Flush() {
-        if (!buffer_.empty()) {
-            WriteOut(buffer_.data(), buffer_.size());
-            buffer_.clear();
-        }
-    }
-
-private:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
-
-    void WriteOut(const std::uint8_t* bytes, std::size_t count) {
-        std::size_t done = 0;
-        while (done < count) {
-            if (seams::TWriteSeams* hooks = seams::Installed()) {
-                int error = 0;
-                if (hooks->FailWrite(error)) {
-                    Fail(error);
-                }
-            }
-            const ssize_t n = ::write(fd_, bytes + done, count - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                Fail(errno);
-            }
-            if (n == 0) {
-                Fail(EIO);
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    }
-
-    [[noreturn]] void Fail(int error) const { FailCreate(target_, error); }
-
-    int fd_;
-    std::string target_;
-    std::vector<std::uint8_t> buffer_;
-};
-
 // Writes straight into a device or FIFO, as cp does: such a target has no
 // content to keep and must not be replaced by a regular file.
 void WriteDirectly(const std::string& path, const std::string& resolved, bool fifo,
@@ -253,7 +160,7 @@ void TellRecoveryNote(const std::string& note) {
     if (notes.Show) {
         notes.Show(note);
     } else {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), note.c_str());
     }
 }
 
@@ -587,19 +494,5 @@ void WriteFileAtomically(const std::string& path, const std::function<void(TStre
     set.Add(path, write);
     set.Commit(durability);
 }
-
-namespace seams {
-namespace {
-std::atomic<TWriteSeams*> installed{nullptr};
-} // namespace
-
-TWriteSeams* Installed() {
-    return installed.load(std::memory_order_acquire);
-}
-void Install(TWriteSeams* seams) {
-    installed.store(seams, std::memory_order_release);
-}
-
-} // namespace seams
 
 } // namespace platform

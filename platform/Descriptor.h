@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -56,21 +54,23 @@ struct TReadableFile {
 
 // Opens `path` for reading when it is a regular file. A FIFO without a writer
 // is refused at once instead of stalling the open, and no terminal becomes the
-// controlling one. On failure calls fail(reason), which throws, with the
-// system's text for the error or "not a regular file".
+// controlling one. False with the system's text for the error, or "not a
+// regular file", in `reason`.
+bool OpenRegular(const std::string& path, TReadableFile& file, std::string& reason);
+
+// OpenRegular that calls fail(reason), which throws, on a failure.
 template <class TFail> TReadableFile OpenRegularFile(const std::string& path, const TFail& fail) {
-    TReadableFile file{
-        TDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
-    struct stat info {};
-    if (!file.Fd.IsOpen() || ::fstat(file.Fd.Get(), &info) != 0) {
-        fail(SystemErrorText(errno));
+    TReadableFile file;
+    if (std::string reason; !OpenRegular(path, file, reason)) {
+        fail(reason);
     }
-    if (!S_ISREG(info.st_mode)) {
-        fail(std::string("not a regular file"));
-    }
-    ::fcntl(file.Fd.Get(), F_SETFL, ::fcntl(file.Fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    file.Size = info.st_size;
     return file;
+}
+
+// At most what one read() takes: Windows' read counts in an unsigned int.
+constexpr std::size_t ReadSize(std::size_t count) {
+    constexpr std::size_t kMost = std::size_t{1} << 30;
+    return count < kMost ? count : kMost;
 }
 
 // Reads until `count` bytes are in or the file ends, retrying interrupted
@@ -80,7 +80,7 @@ std::size_t ReadFully(int fd, void* buffer, std::size_t count, const TFail& fail
     std::size_t done = 0;
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (done < count) {
-        const ssize_t n = ::read(fd, bytes + done, count - done);
+        const auto n = ::read(fd, bytes + done, ReadSize(count - done));
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -7,9 +7,14 @@
 
 namespace platform {
 
-// The folder part of `path` with its '/', or "" (the current folder).
+// The folder part of `path` with its separator, or "" (the current folder).
+// Windows takes '\\' as well as '/'.
 inline std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 

@@ -1,10 +1,9 @@
 #include "platform/InterruptCleanup.h"
+#include "platform/RemovableTemporaries.h"
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
-#include <new>
 #include <unistd.h>
 #include <utility>
 
@@ -12,13 +11,6 @@ namespace platform {
 namespace {
 
 constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Temporary files that a terminating signal removes. The handler may only read
-// what is published here: each slot's name is copied to memory of its own,
-// published with the slot, and freed only after the slot is withdrawn. There
-// are enough slots for every file that a batch of reports keeps on its way.
-constexpr int kTemporarySlots = 4096;
-std::atomic<const char*> temporarySlots[kTemporarySlots];
 
 // The state the handler shares with the holds, lock-free as a handler needs.
 std::atomic<int> holds{0};         // TInterruptHold objects alive
@@ -33,11 +25,7 @@ void RemoveTemporariesAndEnd(int signal) {
     while (creating.load() > 0) {
     }
     if (!removed.exchange(true)) {
-        for (const std::atomic<const char*>& slot : temporarySlots) {
-            if (const char* path = slot.load()) {
-                ::unlink(path);
-            }
-        }
+        RemoveRegisteredTemporaries([](const char* path) { ::unlink(path); });
     }
     // End by the same signal, so that the parent sees why.
     ::signal(signal, SIG_DFL);
@@ -92,43 +80,6 @@ void ArmInterruptCleanup() {
         }
         ::signal(SIGXFSZ, SIG_IGN);
     });
-}
-
-TRemovableTemporary::TRemovableTemporary(const std::string& path) {
-    auto* copy = new (std::nothrow) char[path.size() + 1];
-    if (copy == nullptr) {
-        return; // the file is then not removed by a signal
-    }
-    std::memcpy(copy, path.c_str(), path.size() + 1);
-    for (int i = 0; i < kTemporarySlots; ++i) {
-        const char* expected = nullptr;
-        if (temporarySlots[i].load(std::memory_order_relaxed) == nullptr &&
-            temporarySlots[i].compare_exchange_strong(expected, copy)) {
-            slot_ = i;
-            break;
-        }
-    }
-    if (slot_ < 0) {
-        delete[] copy;
-    }
-}
-
-TRemovableTemporary::TRemovableTemporary(TRemovableTemporary&& other) noexcept
-    : slot_(std::exchange(other.slot_, -1)) {}
-
-TRemovableTemporary& TRemovableTemporary::operator=(TRemovableTemporary&& other) noexcept {
-    if (this != &other) {
-        Release();
-        slot_ = std::exchange(other.slot_, -1);
-    }
-    return *this;
-}
-
-void TRemovableTemporary::Release() {
-    if (slot_ >= 0) {
-        delete[] temporarySlots[slot_].exchange(nullptr);
-        slot_ = -1;
-    }
 }
 
 TInterruptHold::TInterruptHold() {

@@ -1,4 +1,5 @@
-// What a terminating signal does to files on their way: SIGINT, SIGTERM and
+// What a terminating signal does to files on their way (on Windows: Ctrl+C,
+// Ctrl+Break, closing the console, logging off, shutting down): SIGINT, SIGTERM and
 // SIGHUP remove the temporary files of unfinished writes before the process
 // ends by the signal, and wait while a unit of files is being renamed into
 // place, so that a unit is never left half new and half old. SIGXFSZ is
@@ -62,7 +63,9 @@ public:
     ~TTemporaryCreation();
 
 private:
+#ifndef _WIN32
     sigset_t previous_{};
+#endif
 };
 
 } // namespace platform

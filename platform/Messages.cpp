@@ -38,8 +38,13 @@ std::string WithReason(std::string text, std::string_view reason) {
 
 std::string SystemErrorText(int error) {
     char buffer[256];
+#ifdef _WIN32
+    return strerror_s(buffer, sizeof buffer, error) == 0 ? buffer
+                                                         : "error " + std::to_string(error);
+#else
     // The GNU strerror_r returns the text, which may or may not be in buffer.
     return ::strerror_r(error, buffer, sizeof buffer);
+#endif
 }
 
 } // namespace platform

@@ -1,11 +1,11 @@
 #include "platform/Streams.h"
 
 #include "platform/Exceptions.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 namespace platform {
 
@@ -119,7 +119,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
     const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
                        : origin == SeekOrigin::Current ? SEEK_CUR
                                                        : SEEK_END;
-    const off_t result = ::lseek(fd_.Get(), static_cast<off_t>(offset), whence);
+    const std::int64_t result = SeekFile(fd_.Get(), offset, whence);
     if (result < 0) {
         throw EStreamError("Stream seek error");
     }

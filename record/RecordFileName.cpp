@@ -1,20 +1,17 @@
 #include "record/RecordFileName.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileNames.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
 
 namespace record {
 namespace {
 
 std::string_view FileNameOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return path.substr(platform::FolderOf(std::string(path)).size());
 }
 
 // ASCII only: the ending has no other letters, and a byte of a non-ASCII
@@ -48,34 +45,18 @@ std::string RecordBaseName(std::string_view path) {
 
 namespace {
 
-std::string KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "a special file";
-}
-
 // Looks at one entry of an open folder; `relative` is its path under the root.
-void ScanEntry(int folderFd, const char* name, const std::string& relative, const std::string& path,
-               TRecordFolder& scan, std::vector<std::string>& subfolders) {
-    struct stat entry {};
-    if (::fstatat(folderFd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+void ScanEntry(const platform::TFolderReader& folder, const char* name, const std::string& relative,
+               const std::string& path, TRecordFolder& scan, std::vector<std::string>& subfolders) {
+    platform::TFileKind entry{};
+    if (const int error = folder.KindOf(name, false, entry); error != 0) {
         if (IsRecordFileName(name)) {
-            scan.NotRecords.push_back(path + ": " + platform::SystemErrorText(errno));
+            scan.NotRecords.push_back(path + ": " + platform::SystemErrorText(error));
         }
         ++scan.Skipped;
         return;
     }
-    if (S_ISDIR(entry.st_mode)) {
+    if (entry == platform::TFileKind::Folder) {
         subfolders.push_back(relative);
         return;
     }
@@ -83,17 +64,16 @@ void ScanEntry(int folderFd, const char* name, const std::string& relative, cons
         ++scan.Skipped;
         return;
     }
-    struct stat target {};
-    if (::fstatat(folderFd, name, &target, 0) != 0) {
-        const int error = errno;
+    platform::TFileKind target{};
+    if (const int error = folder.KindOf(name, true, target); error != 0) {
         scan.NotRecords.push_back(path + ": " +
                                   (error == ENOENT ? std::string("a link to nothing")
                                                    : platform::SystemErrorText(error)));
         ++scan.Skipped;
         return;
     }
-    if (!S_ISREG(target.st_mode)) {
-        scan.NotRecords.push_back(path + ": not a regular file but " + KindOf(target.st_mode));
+    if (target != platform::TFileKind::Regular) {
+        scan.NotRecords.push_back(path + ": not a regular file but " + platform::KindText(target));
         ++scan.Skipped;
         return;
     }
@@ -103,28 +83,14 @@ void ScanEntry(int folderFd, const char* name, const std::string& relative, cons
 // Scans the folder at `relative` under `root` and the folders below it.
 void ScanFolder(const std::string& root, const std::string& relative, TRecordFolder& scan) {
     const std::string path = relative.empty() ? root : JoinPath(root, relative);
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(path.c_str()), ::closedir);
-    if (!folder) {
-        scan.Unreadable.push_back(path + ": " + platform::SystemErrorText(errno));
-        return;
-    }
+    platform::TFolderReader folder(path);
     std::vector<std::string> subfolders;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                scan.Unreadable.push_back(path + ": " + platform::SystemErrorText(errno));
-            }
-            break;
-        }
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
+    while (const char* name = folder.Next()) {
         const std::string entryRelative = relative.empty() ? name : JoinPath(relative, name);
-        ScanEntry(::dirfd(folder.get()), entry->d_name, entryRelative,
-                  JoinPath(root, entryRelative), scan, subfolders);
+        ScanEntry(folder, name, entryRelative, JoinPath(root, entryRelative), scan, subfolders);
+    }
+    if (folder.Error() != 0) {
+        scan.Unreadable.push_back(path + ": " + platform::SystemErrorText(folder.Error()));
     }
     for (const std::string& subfolder : subfolders) {
         ScanFolder(root, subfolder, scan);

@@ -2,16 +2,15 @@
 
 #include "platform/AtomicFileSet.h"
 #include "platform/Descriptor.h"
+#include "platform/FileSystem.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace report {
 
@@ -36,17 +35,10 @@ void TOutputFolder::Make() const {
         throw EOutputFolderError(given_, error.message());
     }
     // Creating a file is the one test of writability that holds for every
-    // user, root included, and on a read-only file system. An unnamed file
-    // leaves nothing behind whenever the process ends; where the file system
-    // has none, a named one is made and removed at once.
-    platform::TDescriptor probe(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (!probe.IsOpen() && (errno == EOPNOTSUPP || errno == EISDIR)) {
-        std::string name = folder + (folder.back() == '/' ? "" : "/") + ".milman-probe-XXXXXX";
-        probe.Reset(::mkstemp(name.data()));
-        if (probe.IsOpen()) {
-            ::unlink(name.c_str());
-        }
-    }
+    // user, root included, and on a read-only file system. A scratch file
+    // leaves nothing behind whenever the process ends.
+    const platform::TDescriptor probe =
+        platform::CreateScratchFile(folder.back() == '/' ? folder : folder + "/", false);
     if (!probe.IsOpen()) {
         throw EOutputFolderError(given_, platform::SystemErrorText(errno));
     }

@@ -257,6 +257,10 @@ readstat_error_t InsertCell(readstat_writer_t* writer, const TTable& table, std:
 
 } // namespace
 
+bool SavAvailable() {
+    return true;
+}
+
 void WriteSav(const TTable& table, platform::TStream& stream) {
     const std::size_t columnCount = table.Columns.size();
     std::vector<TCell> cells(columnCount);

@@ -29,4 +29,10 @@ namespace tables {
 // stream threw it.
 void WriteSav(const TTable& table, platform::TStream& stream);
 
+// Whether this build writes SPSS files. The Windows build has no SPSS writer:
+// there WriteSav fails with kSavUnavailable.
+bool SavAvailable();
+inline constexpr const char* kSavUnavailable =
+    "SPSS files (.sav) are written only by the Linux build of the program";
+
 } // namespace tables

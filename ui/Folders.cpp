@@ -1,6 +1,7 @@
 #include "ui/Folders.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileSystem.h"
 #include "record/RecordFileName.h"
 #include "report/OutputFolder.h"
 #include "ui/PathText.h"
@@ -12,11 +13,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace ui {
 
@@ -33,28 +29,13 @@ QString WithSlash(QString folder) {
     return folder;
 }
 
-// The effective user's home folder from the password database; empty when
-// the database has no entry for the user.
-QString HomeFromPasswordDatabase() {
-    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-           buffer.size() < (std::size_t{1} << 20)) {
-        buffer.resize(buffer.size() * 2);
-    }
-    return found == nullptr || found->pw_dir == nullptr ? QString()
-                                                        : QFile::decodeName(found->pw_dir);
-}
-
 QString DocumentsFolder() {
     // Qt takes the home folder from HOME alone, and "/" when HOME is unset. As
     // glib does, a HOME that is unset or not absolute gives way to the password
     // database; the user's own name for the documents folder (read from under
     // the home's .config by Qt) is then not looked up.
     if (!qgetenv("HOME").startsWith('/')) {
-        const QString home = HomeFromPasswordDatabase();
+        const QString home = QFile::decodeName(platform::HomeFromUserDatabase().c_str());
         if (home.startsWith(QLatin1Char('/'))) {
             return WithSlash(home) + QStringLiteral("Documents");
         }
@@ -70,13 +51,9 @@ bool IsRecordName(const QString& name) {
     return record::IsRecordFileName(PathBytes(name));
 }
 
-// A folder the program can write into. access() answers for the effective
-// user, root included, and says no on a read-only file system.
+// A folder the program can write into.
 bool IsWritableFolder(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat st {};
-    return ::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(name.constData(), W_OK | X_OK) == 0;
+    return platform::IsWritableFolder(QFile::encodeName(folder).toStdString());
 }
 
 // Makes the folder that Save and PDF… write into, by the rule every program's

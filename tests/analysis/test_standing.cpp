@@ -139,7 +139,8 @@ TEST(ReferenceGroup, LeavesOutTheRespondentsOwnFileNotItsCode) {
         members[i].Id.Code = "11111";
         members[i].Profile.fill(static_cast<std::int32_t>(2 * i));
     }
-    fs::create_symlink(members[1].File, folder.Path() / "link.Result");
+    // A second name of the same file (a hard link: every system has them).
+    fs::create_hard_link(members[1].File, folder.Path() / "link.Result");
     const study::TReferenceGroup group("teachers", members);
     EXPECT_EQ(group.Count(), 3u);
     EXPECT_EQ(group.MemberOf((folder.Path() / "." / "r1.Result").string()), 1u);

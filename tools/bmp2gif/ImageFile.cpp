@@ -4,11 +4,11 @@
 #include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Streams.h"
+#include "platform/System.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tools {
@@ -229,13 +229,13 @@ TImageFile::TImageFile(const std::string& path) {
 
     // Only the bytes the headers declare, which the checks above found present.
     size_ = static_cast<std::size_t>(needed);
-    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.Get(), 0);
-    if (mapped != MAP_FAILED) {
+    if (const void* mapped = platform::MapFile(fd.Get(), size_)) {
         data_ = static_cast<const std::uint8_t*>(mapped);
     } else {
         read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
         // No mapping: the bytes are read, from the start again.
-        if (::lseek(fd.Get(), 0, SEEK_SET) != 0 || readFrom(read_.get(), size_) != size_) {
+        if (platform::SeekFile(fd.Get(), 0, SEEK_SET) != 0 ||
+            readFrom(read_.get(), size_) != size_) {
             throw platform::EInvalidGraphic("the file is truncated");
         }
         data_ = read_.get();
@@ -247,7 +247,7 @@ TImageFile::TImageFile(const std::string& path) {
 
 TImageFile::~TImageFile() {
     if (data_ != nullptr && !read_) {
-        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+        platform::UnmapFile(data_, size_);
     }
 }
 

@@ -1,9 +1,10 @@
 #include "tools/milman-report/Arguments.h"
 
+#include "platform/System.h"
+
 #include <algorithm>
 #include <charconv>
 #include <getopt.h>
-#include <sched.h>
 #include <string_view>
 
 namespace milman_report {
@@ -431,12 +432,7 @@ TArguments ParseArguments(int argc, char** argv) {
 }
 
 int AvailableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return std::max(1, CPU_COUNT(&set));
-    }
-    return 1;
+    return platform::UsableCores();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "analysis/ScoreNames.h"
 #include "analysis/Tables.h"
 #include "platform/AtomicFileSet.h"
+#include "platform/System.h"
 #include "platform/TextEncoding.h"
 #include "record/Record.h"
 #include "report/OutputFolder.h"
@@ -29,8 +30,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <sys/mman.h>
-#include <sys/resource.h>
 
 namespace milman_report {
 namespace {
@@ -173,9 +172,8 @@ TOutcome Report(const report::TOutputFolder& outputFolder, const TInputRecord& i
 // the number that an interruption removes.
 std::size_t RecordWindow(int jobs) {
     std::size_t window = std::clamp<std::size_t>(16 * static_cast<std::size_t>(jobs), 64, 512);
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
-        const std::size_t fit = files.rlim_cur > 64 ? (files.rlim_cur - 64) / 6 : 0;
+    if (const std::optional<std::size_t> files = platform::OpenFileLimit()) {
+        const std::size_t fit = *files > 64 ? (*files - 64) / 6 : 0;
         window = std::clamp<std::size_t>(fit, 2, window);
     }
     return window;
@@ -194,7 +192,7 @@ void PrepareWorkerMemory() {
     const std::uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t end = (start + kSize) & ~(kLargePage - 1);
     if (end > begin) {
-        ::madvise(block.get() + (begin - start), end - begin, MADV_HUGEPAGE);
+        platform::AdviseLargePages(block.get() + (begin - start), end - begin);
     }
     // Volatile, so that the stores into a block about to be freed stay.
     volatile char* bytes = block.get();

@@ -1,5 +1,6 @@
 #include "tools/milman-report/Inputs.h"
 
+#include "platform/FileSystem.h"
 #include "record/RecordFileName.h"
 #include "report/OutputFolder.h"
 
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -66,12 +66,12 @@ TInputList EnumerateInputs(const std::vector<std::string>& inputs, bool forRepor
     TInputList list;
     TCollector collector(list, forReports);
     for (const std::string& input : inputs) {
-        struct stat info {};
-        if (::stat(input.c_str(), &info) != 0) {
-            list.Refused.push_back(input + ": " + std::strerror(errno));
-        } else if (S_ISDIR(info.st_mode)) {
+        platform::TFileKind kind{};
+        if (const int error = platform::KindOf(input, kind); error != 0) {
+            list.Refused.push_back(input + ": " + std::strerror(error));
+        } else if (kind == platform::TFileKind::Folder) {
             collector.AddFolder(input);
-        } else if (S_ISREG(info.st_mode)) {
+        } else if (kind == platform::TFileKind::Regular) {
             collector.Add(input, record::RecordBaseName(input));
         } else {
             list.Refused.push_back(input + ": not a regular file or a folder");

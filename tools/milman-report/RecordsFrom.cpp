@@ -4,6 +4,7 @@
 #include "analysis/ScoreNames.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/Calendar.h"
+#include "platform/System.h"
 #include "report/OutputFolder.h"
 #include "tools/milman-report/Console.h"
 #include "tools/milman-report/CsvReader.h"
@@ -156,8 +157,7 @@ std::optional<std::int32_t> ReadScore(std::string_view cell, std::size_t element
 // Now, as the local clock shows it.
 record::TDateTime Now() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
+    const std::tm local = platform::LocalTime(now);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
 }

@@ -5,6 +5,7 @@
 // of the same respondents; with --records-from, the records of a table of
 // typed-in scores.
 #include "platform/AtomicFileSet.h"
+#include "platform/System.h"
 #include "tools/milman-report/Arguments.h"
 #include "tools/milman-report/Batch.h"
 #include "tools/milman-report/Console.h"
@@ -13,13 +14,9 @@
 
 #include <QGuiApplication>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,17 +27,6 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& /*context*/,
                      const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         milman_report::WriteMessage(stderr, message.toLocal8Bit().toStdString());
-    }
-}
-
-// Raises the limit of open files to the most the system allows this process:
-// every record on its way keeps a few files open, and the common default of
-// 1,024 is soon reached by many jobs.
-void RaiseOpenFileLimit() {
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &files);
     }
 }
 
@@ -74,7 +60,7 @@ int MakeRecords(const milman_report::TArguments& arguments) {
     milman_report::TRecordsFromSettings records;
     records.Table = arguments.RecordsFrom;
     records.OutputFolder = arguments.OutputFolder;
-    records.Summary = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
+    records.Summary = !arguments.Quiet && platform::StandardErrorIsTerminal();
     try {
         return milman_report::RunRecordsFrom(records, stderr);
     } catch (const std::exception& e) {
@@ -118,8 +104,10 @@ int RunStudy(const milman_report::TArguments& arguments, bool watched) {
 int main(int argc, char** argv) {
     // A closed standard error must not end the run: the files are what
     // matters, and the exit status still tells the outcome.
-    ::signal(SIGPIPE, SIG_IGN);
-    RaiseOpenFileLimit();
+    platform::IgnoreBrokenPipes();
+    // Every record on its way keeps a few files open, and the common default
+    // limit of 1,024 is soon reached by many jobs.
+    platform::RaiseOpenFileLimit();
     // What an output folder's recovery leaves alone is told as any other
     // message, its file names' control characters shown escaped.
     platform::SetRecoveryNotes(
@@ -129,8 +117,7 @@ int main(int argc, char** argv) {
     // system when they are freed, and the next record faults them in again,
     // page by page: that cost more than drawing the record, and it grows with
     // the jobs. Kept, they are a working set of fixed size.
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    platform::KeepFreedMemory();
     milman_report::TArguments arguments;
     try {
         arguments = milman_report::ParseArguments(argc, argv);
@@ -152,13 +139,13 @@ int main(int argc, char** argv) {
     }
 
     // All drawing happens off the screen: no display is needed or used.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platform::SetEnvironment("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQtMessages);
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
 
     // The progress line and the closing summary are for a user who watches.
-    const bool watched = !arguments.Quiet && ::isatty(STDERR_FILENO) == 1;
+    const bool watched = !arguments.Quiet && platform::StandardErrorIsTerminal();
     if (arguments.Mode != milman_report::TMode::Reports) {
         return RunStudy(arguments, watched);
     }
