@@ -69,10 +69,14 @@ QString InstallTranslations(QCoreApplication& application, const QLocale& locale
         return {};
     }
     Install(application, kPrefix + language, QString::fromLatin1(kTranslationsFolder));
-    // Qt's dialogs, buttons and shortcuts; a system without Qt's translations
-    // installed shows them in English.
-    Install(application, QStringLiteral("qtbase_") + language,
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // Qt's dialogs, buttons and shortcuts: from translations/ beside the
+    // program where it carries them (the portable Windows folder), else from
+    // Qt's; a system without Qt's translations shows them in English.
+    const QString qtFile = QStringLiteral("qtbase_") + language;
+    if (!Install(application, qtFile,
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
+        Install(application, qtFile, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    }
     return language;
 }
 

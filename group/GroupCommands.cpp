@@ -11,6 +11,7 @@
 #include "report/OutputFolder.h"
 #include "report/StudyPages.h"
 #include "study/Reading.h"
+#include "tables/Sav.h"
 #include "ui/Folders.h"
 #include "ui/PathText.h"
 
@@ -381,8 +382,11 @@ void TGroupWindow::AskExport() {
         return;
     }
     RefuseNoRows();
-    const QStringList filters = {tr("CSV table (*.csv)"), tr("Excel workbook (*.xlsx)"),
-                                 tr("SPSS data file (*.sav)")};
+    // The Windows build writes no SPSS files: its dialog offers none.
+    QStringList filters = {tr("CSV table (*.csv)"), tr("Excel workbook (*.xlsx)")};
+    if (tables::SavAvailable()) {
+        filters << tr("SPSS data file (*.sav)");
+    }
     QString chosen = filters.front();
     QString path = QFileDialog::getSaveFileName(
         this, tr("Export the rows shown"),

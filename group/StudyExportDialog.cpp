@@ -1,6 +1,7 @@
 #include "group/StudyExportDialog.h"
 
 #include "group/GroupWindow.h"
+#include "tables/Sav.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -47,6 +48,12 @@ TStudyExportDialog::TStudyExportDialog(QWidget* parent, const QString& title, co
         layout->addWidget(formats_[i]);
     }
     formats_[0]->setChecked(true);
+    if (!tables::SavAvailable()) {
+        formats_[2]->setEnabled(false);
+        formats_[2]->setToolTip(TGroupWindow::tr("SPSS files are written only by the Linux build"));
+        formats_[2]->setText(formats_[2]->text() + QStringLiteral(" — ") +
+                             TGroupWindow::tr("Linux build only"));
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     // Enter in the folder field writes, as in a file dialog.
     browse->setAutoDefault(false);

@@ -42,3 +42,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase test-sanitizer ctest --test-dir build-asan --output-on-failure -j"$test_jobs"
+
+# The Windows build and its tests under wine, against the Linux build above.
+# Qt for Windows is cross-built once into a cache (about an hour on two cores,
+# too long for every run): until scripts/windows.sh has built it, this phase
+# says so and is left out.
+phase windows env CMAKE_CXX_COMPILER_LAUNCHER=ccache scripts/windows.sh --tests --only-if-cached dist

@@ -911,6 +911,14 @@ The reports of many records at once, without a window: milman-report.
         <source>Export the retest</source>
         <translation>Экспорт повторного обследования</translation>
     </message>
+    <message>
+        <source>SPSS files are written only by the Linux build</source>
+        <translation>Файлы SPSS пишет только версия для Linux</translation>
+    </message>
+    <message>
+        <source>Linux build only</source>
+        <translation>только в версии для Linux</translation>
+    </message>
 </context>
 <context>
     <name>group::THistoryWindow</name>

@@ -1,6 +1,7 @@
 #include "tools/milman-report/Arguments.h"
 
 #include "platform/System.h"
+#include "tables/Sav.h"
 
 #include <algorithm>
 #include <charconv>
@@ -208,6 +209,9 @@ TFormats ParseFormats(const std::string& text) {
         } else if (item == "xlsx") {
             formats.Xlsx = true;
         } else if (item == "sav") {
+            if (!tables::SavAvailable()) {
+                throw EUsageError(tables::kSavUnavailable);
+            }
             formats.Sav = true;
         } else {
             throw EUsageError("invalid format '" + item + "' (csv, xlsx or sav, comma-separated)");
