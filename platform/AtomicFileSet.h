@@ -53,6 +53,9 @@ enum class TDurability : std::uint8_t {
 // the target's length.
 //
 // Every other failure is EFCreateError "Cannot create file <target>: <reason>".
+//
+// This is the POSIX face; what the set promises on Windows, and what it
+// cannot, is told at the top of AtomicFileSetWin32.cpp.
 class TAtomicFileSet {
 public:
     TAtomicFileSet();

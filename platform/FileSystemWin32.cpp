@@ -226,9 +226,11 @@ bool SomethingAt(const std::string& path) {
 bool IsWritableFolder(const std::string& path) {
     // A folder's read-only attribute says nothing on Windows: making a file
     // is the one test that holds.
+    const std::string folder = path.empty() ? "." : path;
     TFileKind kind{};
-    return KindOf(path, kind) == 0 && kind == TFileKind::Folder &&
-           CreateScratchFile(path.back() == '/' || path.back() == '\\' ? path : path + '/', false)
+    return KindOf(folder, kind) == 0 && kind == TFileKind::Folder &&
+           CreateScratchFile(folder.back() == '/' || folder.back() == '\\' ? folder : folder + '/',
+                             false)
                .IsOpen();
 }
 
