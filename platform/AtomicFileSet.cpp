@@ -1,8 +1,7 @@
 #include "platform/AtomicFileSet.h"
 
-#include "platform/DescriptorStream.h"
-
 #include "platform/Descriptor.h"
+#include "platform/DescriptorStream.h"
 #include "platform/Exceptions.h"
 #include "platform/FileNames.h"
 #include "platform/InterruptCleanup.h"

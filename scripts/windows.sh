@@ -95,6 +95,10 @@ build_qt() {
     local work=$cache/work/qt
     echo "windows.sh: building Qt $qt_version for Windows into $qt_prefix (once)"
     fetch_source "$work" qt6-base
+    # Qt 6.4.2's Windows platform plugin asks about dynamic OpenGL even in a
+    # build without OpenGL, and does not compile: the question is left out.
+    sed -i '/^static inline bool isSoftwareGl()$/,/^}$/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+        "$work/src/src/plugins/platforms/windows/qwindowswindow.cpp"
     cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
           -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}"
     cmake --build "$work/build" --parallel "$jobs"
