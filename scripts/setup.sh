@@ -2,6 +2,9 @@
 # Installs the Debian packages the program needs; idempotent.
 #   setup.sh run    what building, running and installing the program needs
 #   setup.sh test   that plus what the test suites need
+#   setup.sh package  the run set plus what building the Debian package and
+#                     testing it in a fresh chroot need (scripts/package.sh,
+#                     tests/package/test_deb.sh)
 set -euo pipefail
 
 # qt6-l10n-tools (lupdate, lrelease) and qt6-tools-dev (their CMake package)
@@ -19,6 +22,11 @@ if [[ "${1:-run}" == test ]]; then
                clang-tidy-14 python3 appstream libxml2-utils xdg-utils
                libglib2.0-bin groff-base poppler-utils r-base-core pspp openbox
                python3-openpyxl dbus-daemon at-spi2-core python3-pyatspi)
+fi
+# The package's Build-Depends are the run set (debian/control lists it again):
+# dpkg-buildpackage refuses to start while one is missing.
+if [[ "${1:-run}" == package ]]; then
+    packages+=(dpkg-dev debhelper lintian debootstrap)
 fi
 
 missing=()
