@@ -30,13 +30,16 @@ stem=milman_${version}_$(dpkg-architecture -qDEB_HOST_ARCH)
 rm -f "$out/$stem".{deb,changes,buildinfo}
 
 # Compilations go through ccache where it is installed, into the cache the
-# test builds use: it hands back the compiler's own output for the same
-# preprocessed unit and flags, so the package's bytes are the same either way.
-# dh gives the build a HOME of its own under debian/, hence the explicit
-# cache folder; paths are taken relative to the checkout, as in test.sh.
+# test builds use (dh gives the build a HOME of its own under debian/, hence
+# the explicit folder). Unlike test.sh's builds, the paths stay absolute: ccache
+# then runs the compiler with the very arguments dpkg-buildflags made, and a
+# unit it hands back is the compiler's own output, byte for byte, so the
+# package is the same with or without it. Relative paths would change the
+# debug information, and with it the programs' build IDs.
+unset CCACHE_BASEDIR CCACHE_NOHASHDIR
 if command -v ccache >/dev/null && [[ -d /usr/lib/ccache ]]; then
     CCACHE_DIR=$(ccache -k cache_dir)
-    export CCACHE_DIR CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+    export CCACHE_DIR
     export PATH=/usr/lib/ccache:$PATH
 fi
 

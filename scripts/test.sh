@@ -3,6 +3,7 @@
 # then builds and runs every test twice: a normal build in build/ and an
 # AddressSanitizer + UndefinedBehaviorSanitizer build (clang, with the fuzz
 # targets) in build-asan/. Warnings are errors in both; so is any lint finding.
+# Last, the Debian package is built into dist/ and tested in a fresh chroot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each phase's wall time, printed as it ends and together at the end.
@@ -48,3 +49,8 @@ phase test-sanitizer ctest --test-dir build-asan --output-on-failure -j"$test_jo
 # too long for every run): until scripts/windows.sh has built it, this phase
 # says so and is left out.
 phase windows env CMAKE_CXX_COMPILER_LAUNCHER=ccache scripts/windows.sh --tests --only-if-cached dist
+
+# The Debian package, built apart from both builds (debian/, lintian), then
+# installed with apt-get and run in a fresh Debian 12 chroot.
+phase package scripts/package.sh dist
+phase package-test tests/package/test_deb.sh dist

@@ -10,7 +10,8 @@
 # The bootstrapped base system is kept as a tarball in ~/.cache/milman/ (one
 # per suite and architecture; delete it to bootstrap afresh), and the packages
 # apt downloads in a folder beside it. Every run unpacks the base into a new
-# folder of its own, so no run changes what the next one starts from.
+# folder of its own (in memory), so no run changes what the next one starts
+# from.
 #
 # Needs root (debootstrap, chroot, mount): runs itself through sudo where that
 # is available, and is skipped, with the reason, only where it is not.
@@ -20,7 +21,12 @@ set -euo pipefail
 script=$(realpath "$0")
 repo=$(dirname "$script")/../..
 repo=$(cd "$repo" && pwd)
-dist=$(cd "${1:-$repo/dist}" && pwd)
+dist=${1:-$repo/dist}
+if [[ ! -d $dist ]]; then
+    echo "test_deb.sh: FAILED: no folder $dist: build the package first with scripts/package.sh" >&2
+    exit 1
+fi
+dist=$(cd "$dist" && pwd)
 
 if [[ $(id -u) -ne 0 ]]; then
     if command -v sudo >/dev/null; then
@@ -152,7 +158,7 @@ apt_get install --no-install-recommends shared-mime-info desktop-file-utils
 # for every program it holds.
 cp "$deb" "$root/tmp/"
 apt_get install --no-install-recommends "/tmp/$(basename "$deb")"
-status=$(in_chroot dpkg-query -W -f='${Status} ${Version}' milman 2>&1) || true
+status=$(in_chroot dpkg-query -W -f="\${Status} \${Version}" milman 2>&1) || true
 [[ $status == "install ok installed $version" ]] || die "milman is not installed: $status"
 say "installed $(basename "$deb") into a fresh $suite chroot in $root"
 
@@ -160,12 +166,12 @@ say "installed $(basename "$deb") into a fresh $suite chroot in $root"
 id=ru.kelta.Milman
 expected=(usr/bin/milman usr/bin/milman-report usr/bin/bmp2gif
           usr/share/milman/Data/11111.Milman.Result
-          usr/share/applications/$id.desktop usr/share/mime/packages/$id.xml
-          usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/scalable/apps/$id.svg
+          "usr/share/applications/$id.desktop" "usr/share/mime/packages/$id.xml"
+          "usr/share/metainfo/$id.metainfo.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg"
           usr/share/man/man1/milman.1.gz usr/share/man/man1/milman-report.1.gz
           usr/share/man/man1/bmp2gif.1.gz usr/share/doc/milman/copyright)
 for size in 16 32 48 64 128 256; do
-    expected+=(usr/share/icons/hicolor/${size}x$size/apps/$id.png)
+    expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done
 for f in "${expected[@]}"; do
     [[ -f $root/$f ]] || fail "/$f is not installed"
