@@ -8,6 +8,7 @@
 #include "group/GroupTables.h"
 #include "group/StudyExportDialog.h"
 #include "platform/AtomicFileSet.h"
+#include "platform/FileNames.h"
 #include "report/OutputFolder.h"
 #include "report/StudyPages.h"
 #include "study/Reading.h"
@@ -415,7 +416,7 @@ void TGroupWindow::AskRetestFolder() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, tr("Retest: the folder of the second session"),
         ui::DialogStartFolder(
-            std::filesystem::path(folder_).lexically_normal().parent_path().string()));
+            platform::Utf8Path(platform::FsPath(folder_).lexically_normal().parent_path())));
     if (!folder.isEmpty()) {
         OpenRetestFolder(ui::PathBytes(folder));
     }

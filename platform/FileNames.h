@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -16,6 +17,18 @@ inline std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
 #endif
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A UTF-8 path as std::filesystem takes it. A plain std::string would be read
+// in the system's narrow encoding, which on Windows is not UTF-8.
+inline std::filesystem::path FsPath(const std::string& utf8) {
+    return {std::u8string(utf8.begin(), utf8.end())};
+}
+
+// A std::filesystem path as the UTF-8 text the program keeps.
+inline std::string Utf8Path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 // Six letters or digits that no other thread or process can foresee.

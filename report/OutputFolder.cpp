@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileSet.h"
 #include "platform/Descriptor.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 
 #include <cctype>
@@ -27,8 +28,8 @@ TOutputFolder::TOutputFolder(std::string folder) : given_(std::move(folder)), pa
 void TOutputFolder::Make() const {
     const std::string folder = path_.empty() ? "." : path_;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!error && !std::filesystem::is_directory(folder, error) && !error) {
+    std::filesystem::create_directories(platform::FsPath(folder), error);
+    if (!error && !std::filesystem::is_directory(platform::FsPath(folder), error) && !error) {
         error = std::make_error_code(std::errc::not_a_directory);
     }
     if (error) {
@@ -66,7 +67,7 @@ void TOutputFolder::Commit(
 }
 
 void MakeFolderOf(const std::string& path) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = platform::FsPath(path).parent_path();
     if (!folder.empty()) {
         std::error_code ignored; // shown by the file's creation, with its reason
         std::filesystem::create_directories(folder, ignored);

@@ -3,6 +3,7 @@
 #include "analysis/ScoreNames.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartModel.h"
+#include "platform/FileNames.h"
 #include "profile/HistoryModels.h"
 #include "profile/ProfileModels.h"
 #include "report/PageParts.h"
@@ -170,7 +171,7 @@ QStringList UnpairedRecords(const study::TRetest& retest, bool codesOnly) {
             who =
                 code.isEmpty() ? QStringLiteral("запись без кода") : QStringLiteral("код ") + code;
         } else {
-            who = QString::fromStdString(std::filesystem::path(r.File).filename().string());
+            who = QString::fromStdString(platform::Utf8Path(platform::FsPath(r.File).filename()));
             if (!code.isEmpty()) {
                 who += QStringLiteral(" (код %1)").arg(code);
             }

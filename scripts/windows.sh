@@ -95,10 +95,17 @@ build_qt() {
     local work=$cache/work/qt
     echo "windows.sh: building Qt $qt_version for Windows into $qt_prefix (once)"
     fetch_source "$work" qt6-base
-    # Qt 6.4.2's Windows platform plugin asks about dynamic OpenGL even in a
-    # build without OpenGL, and does not compile: the question is left out.
+    # Qt 6.4.2's Windows platform plugin and printing ask about dynamic OpenGL
+    # in a build without OpenGL, and use the DirectWrite font engine in one
+    # without Direct2D, which Qt then leaves out of its Gui library: neither
+    # compiles or links. Each question is made to hold only where the answer
+    # exists (GDI draws the text instead).
+    local plugin=$work/src/src/plugins/platforms/windows
     sed -i '/^static inline bool isSoftwareGl()$/,/^}$/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
-        "$work/src/src/plugins/platforms/windows/qwindowswindow.cpp"
+        "$plugin/qwindowswindow.cpp"
+    sed -i 's/^#if QT_CONFIG(directwrite\(3\?\))$/#if QT_CONFIG(directwrite\1) \&\& QT_CONFIG(direct2d)/' \
+        "$plugin/qwindowsintegration.cpp" \
+        "$work/src/src/printsupport/platform/windows/qprintengine_win.cpp"
     cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
           -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}"
     cmake --build "$work/build" --parallel "$jobs"
@@ -144,7 +151,10 @@ build_deps() {
 
 # The program, and with MILMAN_WINDOWS_TESTS=1 its suites.
 build=${MILMAN_WINDOWS_BUILD:-build-windows}
+# -O2 as the Linux build: at -O3, GCC 12 warns falsely of overlapping copies
+# inside std::string, and warnings are errors.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
       -DMILMAN_WINDOWS_PREFIX="$qt_prefix;$deps_prefix" -DQT_HOST_PATH=/usr \
       -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
       -DBUILD_TESTING=$tests -DMILMAN_BENCH=OFF -DMILMAN_WERROR=ON \

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileSet.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileNames.h"
 #include "record/RecordFileName.h"
 #include "tables/TableFile.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 // An input as a path without a trailing separator: "teachers/" is "teachers".
 fs::path InputPath(const std::string& input) {
-    fs::path path = fs::path(input).lexically_normal();
+    fs::path path = platform::FsPath(input).lexically_normal();
     return path.filename().empty() ? path.parent_path() : path;
 }
 
@@ -28,12 +29,12 @@ std::string DefaultLabel(const std::string& input) {
     const fs::path path = InputPath(input);
     std::error_code error;
     if (fs::is_directory(path, error)) {
-        const std::string name = path.filename().string();
+        const std::string name = platform::Utf8Path(path.filename());
         return name.empty() || name == "." || name == ".."
-                   ? fs::absolute(path, error).lexically_normal().filename().string()
+                   ? platform::Utf8Path(fs::absolute(path, error).lexically_normal().filename())
                    : name;
     }
-    return record::RecordBaseName(path.string());
+    return record::RecordBaseName(platform::Utf8Path(path));
 }
 
 std::vector<std::string> Labels(const std::vector<std::string>& inputs,
@@ -51,11 +52,10 @@ std::vector<std::string> Labels(const std::vector<std::string>& inputs,
         // never by a whole path.
         for (std::size_t i = 0; i < labels.size(); ++i) {
             std::error_code error;
-            const std::string parent = fs::absolute(InputPath(inputs[i]), error)
-                                           .lexically_normal()
-                                           .parent_path()
-                                           .filename()
-                                           .string();
+            const std::string parent = platform::Utf8Path(fs::absolute(InputPath(inputs[i]), error)
+                                                              .lexically_normal()
+                                                              .parent_path()
+                                                              .filename());
             if (!parent.empty()) {
                 labels[i] = parent + "/" + labels[i];
             }

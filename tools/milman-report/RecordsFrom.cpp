@@ -4,6 +4,7 @@
 #include "analysis/ScoreNames.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/Calendar.h"
+#include "platform/FileNames.h"
 #include "platform/System.h"
 #include "report/OutputFolder.h"
 #include "tools/milman-report/Console.h"
@@ -264,8 +265,9 @@ void FindExistingRecords(const std::vector<TRow>& rows, const report::TOutputFol
     std::map<std::string, std::string> present; // base name to the file's name
     std::error_code error;
     const std::string path = folder.Path().empty() ? "." : folder.Path();
-    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(platform::FsPath(path), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = platform::Utf8Path(it->path().filename());
         if (record::IsRecordFileName(name)) {
             present.emplace(record::RecordBaseName(name), name);
         }

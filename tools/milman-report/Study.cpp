@@ -4,6 +4,7 @@
 #include "analysis/Tables.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileNames.h"
 #include "record/Record.h"
 #include "report/OutputFolder.h"
 #include "report/StudyPages.h"
@@ -268,7 +269,7 @@ struct TReliabilitySource {
 
 TReliabilitySource SourceOf(const TStudySettings& settings,
                             const study::TReferenceGroup* reference) {
-    const std::string file = fs::path(settings.Rci).filename().string();
+    const std::string file = platform::Utf8Path(platform::FsPath(settings.Rci).filename());
     if (reference == nullptr) {
         return {"SD and r_xx from " + file,
                 QStringLiteral("из таблицы ") + QString::fromStdString(file)};
