@@ -9,7 +9,9 @@
 #include "app/MainForm.h"
 #include "app/MenuBarStyle.h"
 #include "app/Translations.h"
+#include "chart/CarriedFonts.h"
 #include "platform/Messages.h"
+#include "platform/System.h"
 #include "ui/ErrorBox.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -99,6 +102,10 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The Qt platform this build asks for, unless the user chose one.
+    if (!std::string_view(MILMAN_QT_PLATFORM).empty() && Environment("QT_QPA_PLATFORM").empty()) {
+        platform::SetEnvironment("QT_QPA_PLATFORM", MILMAN_QT_PLATFORM);
+    }
     const app::TCommandLine commandLine = app::ParseCommandLine(argc, argv);
     // Qt sees the program's name only: the arguments are the program's own, and
     // a file name after "--" must not be taken for one of Qt's options.
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
         return AnswerWithoutWindow(qtArgc, qtArgv, commandLine);
     }
     app::TApplication application(qtArgc, qtArgv);
+    chart::LoadCarriedFonts(QCoreApplication::applicationDirPath());
     // The windows' texts are translated as they are made.
     app::InstallTranslations(application);
     // The application owns the style from the start, and deletes it at exit.

@@ -61,7 +61,7 @@ if ((only_if_cached)) && [[ ! -f $qt_prefix/lib/cmake/Qt6/Qt6Config.cmake ]]; th
 fi
 
 # The cross compiler, wine to run what it builds, and what fetches the sources.
-packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build
+packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev cmake ninja-build fonts-liberation
           qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
           googletest libboost-math-dev zip)
 missing=()
@@ -160,6 +160,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUIL
       -DBUILD_TESTING=$tests -DMILMAN_BENCH=OFF -DMILMAN_WERROR=ON \
       ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER="$CMAKE_CXX_COMPILER_LAUNCHER"}
 cmake --build "$build" --parallel "$jobs"
+# The fonts the charts and pages are drawn with on Linux, carried beside the
+# programs (Windows has Arial but not its Liberation twin, and the offscreen
+# drawing of milman-report finds no system fonts at all), with their licence.
+fonts=/usr/share/fonts/truetype/liberation
+mkdir -p "$build/bin/fonts"
+cp "$fonts"/LiberationSans-*.ttf "$fonts"/LiberationMono-*.ttf "$build/bin/fonts/"
+cp /usr/share/doc/fonts-liberation/copyright "$build/bin/fonts/LICENSE.txt"
 
 # The portable folder: the programs beside Data/ with the sample, an empty
 # Results/ (the program keeps its reports there, as it always did), Qt's
@@ -167,6 +174,7 @@ cmake --build "$build" --parallel "$jobs"
 stage=$build/zip/milman-windows-x64
 rm -rf "$build/zip"
 mkdir -p "$stage/Data" "$stage/Results" "$stage/translations"
+cp -r "$build/bin/fonts" "$stage/"
 cp "$build/bin/milman.exe" "$build/bin/milman-report.exe" "$build/bin/bmp2gif.exe" "$stage/"
 cp "$build/bin/Data/11111.Milman.Result" "$stage/Data/"
 cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"

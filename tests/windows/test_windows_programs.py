@@ -3,15 +3,13 @@
 
 - bmp2gif.exe writes each test picture (a chart, a photo-like picture, a
   paletted one) as the same GIF bytes as bmp2gif, under a Cyrillic name too;
-- milman-report.exe over a folder of records writes the same files as
-  milman-report: the texts and tables byte for byte, each workbook part but
-  its creation time, and every chart picture as a GIF of the same size (the
-  Windows build draws the charts' text with other fonts, so their pixels may
-  differ); the PDF pages are there; asked for SPSS files, it says the Windows
+- milman-report.exe, with two jobs, over a folder of records writes the same
+  files as milman-report: byte for byte, each workbook part but its creation
+  time; the PDF pages are there; asked for SPSS files, it says the Windows
   build has none;
 - milman.exe, started from its portable folder under Xvfb with the sample
-  named on its command line, saves with Ctrl+S the four report files into
-  Results/ beside itself, as the Linux program's Save does, compared as above.
+  named on its command line, saves with Ctrl+S the same four report files,
+  byte for byte, into Results/ beside itself as the Linux program's Save.
 
 Usage: test_windows_programs.py LINUX_BIN WINDOWS_BIN
 """
@@ -19,7 +17,6 @@ Usage: test_windows_programs.py LINUX_BIN WINDOWS_BIN
 import filecmp
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -63,13 +60,6 @@ def pictures(folder):
     return made
 
 
-def gif_size(path):
-    """A GIF file's signature and logical screen size."""
-    with open(path, "rb") as gif:
-        head = gif.read(10)
-    return head[:6], struct.unpack("<HH", head[6:10])
-
-
 def workbook_parts(path):
     """A workbook's parts but the one that holds its creation time."""
     with zipfile.ZipFile(path) as book:
@@ -81,8 +71,6 @@ def same_file(ours, theirs):
     """Whether the Windows program's file stands for the Linux one's (see above)."""
     if ours.endswith(".pdf"):
         return True
-    if ours.endswith(".gif"):
-        return gif_size(ours) == gif_size(theirs) and gif_size(ours)[0] in (b"GIF87a", b"GIF89a")
     if ours.endswith(".xlsx"):
         return workbook_parts(ours) == workbook_parts(theirs)
     return filecmp.cmp(ours, theirs, shallow=False)
@@ -125,7 +113,7 @@ def check_milman_report(linux, windows, workdir, env):
     out_windows = os.path.join(workdir, "out-windows")
     run_checked([os.path.join(linux, "milman-report"), "-q", "--pdf", "--format=csv,xlsx",
                  "-o", out_linux, records])
-    run_checked(["wine", os.path.join(windows, "milman-report.exe"), "-q", "--pdf",
+    run_checked(["wine", os.path.join(windows, "milman-report.exe"), "-q", "-j2", "--pdf",
                  "--format=csv,xlsx", "-o", out_windows, records], env=env)
     differing = same_folders(out_linux, out_windows)
     check(not differing, "milman-report.exe wrote other files: %s" % differing)
@@ -163,14 +151,24 @@ def saved_by(argv, program_folder, screen, env):
     return results
 
 
+def restart_wine(env):
+    """Ends the wine session of the prefix: a session shows its windows on the
+    display it started with, which may be another test's, or none."""
+    subprocess.run(["wineserver", "-k"], env=env, check=False)
+    subprocess.run(["wineserver", "-w"], env=env, check=False, timeout=60)
+
+
 def check_save(linux, windows, workdir, env):
     screen = Screen(workdir)
+    restart_wine(env)
     try:
         folders = {}
         for kind, program, source in [("linux", "milman", linux), ("windows", "milman.exe", windows)]:
             folder = os.path.join(workdir, "program-" + kind)
             os.makedirs(os.path.join(folder, "Results"))
             shutil.copytree(os.path.join(source, "Data"), os.path.join(folder, "Data"))
+            if os.path.isdir(os.path.join(source, "fonts")):
+                shutil.copytree(os.path.join(source, "fonts"), os.path.join(folder, "fonts"))
             shutil.copy(os.path.join(source, program), folder)
             argv = [os.path.join(folder, program)] if kind == "linux" else \
                 ["wine", os.path.join(folder, program)]
@@ -179,8 +177,9 @@ def check_save(linux, windows, workdir, env):
         for name in REPORT:
             check(same_file(os.path.join(folders["linux"], name),
                             os.path.join(folders["windows"], name)),
-                  "milman.exe saved another " + name + " than milman")
+                  "milman.exe saved other bytes than milman in " + name)
     finally:
+        restart_wine(env)
         screen.close()
 
 

@@ -7,7 +7,8 @@ TWorkPool::TWorkPool(int workers, const std::function<void()>& onStart) {
         onStart();
     }
     for (int i = 0; i < workers; ++i) {
-        workers_.emplace_back([this, onStart] { WorkerLoop(onStart); });
+        workers_.emplace_back(QThread::create([this, onStart] { WorkerLoop(onStart); }));
+        workers_.back()->start();
     }
 }
 
@@ -17,8 +18,8 @@ TWorkPool::~TWorkPool() {
         stopping_ = true;
     }
     queued_.notify_all();
-    for (std::thread& worker : workers_) {
-        worker.join();
+    for (const std::unique_ptr<QThread>& worker : workers_) {
+        worker->wait();
     }
 }
 

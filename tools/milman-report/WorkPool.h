@@ -1,13 +1,14 @@
 // A fixed set of worker threads running queued tasks in order of submission.
 #pragma once
 
+#include <QThread>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace milman_report {
@@ -39,7 +40,10 @@ private:
     std::condition_variable queued_; // a task was queued, or the pool stops
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    // Qt's threads, not std::thread: Qt adopts a thread it did not start, and
+    // frees such a thread's font data from another thread once it has ended;
+    // on Windows that freed its FreeType faces after their library.
+    std::vector<std::unique_ptr<QThread>> workers_;
 };
 
 } // namespace milman_report

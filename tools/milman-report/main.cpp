@@ -4,6 +4,7 @@
 // --retest, only the tables and pages that compare two groups, or two sessions
 // of the same respondents; with --records-from, the records of a table of
 // typed-in scores.
+#include "chart/CarriedFonts.h"
 #include "platform/AtomicFileSet.h"
 #include "platform/System.h"
 #include "tools/milman-report/Arguments.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
+    chart::LoadCarriedFonts(QCoreApplication::applicationDirPath());
 
     // The progress line and the closing summary are for a user who watches.
     const bool watched = !arguments.Quiet && platform::StandardErrorIsTerminal();
