@@ -324,7 +324,9 @@ void TAtomicFileSet::Add(const std::string& path, const std::function<void(TStre
         }
         if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) &&
             ::geteuid() == 0) {
-            (void)::fchown(fd, existing.st_uid, existing.st_gid);
+            // A failure keeps root as the owner: the file is still whole and
+            // readable as its mode says, so the write goes on.
+            [[maybe_unused]] const int owned = ::fchown(fd, existing.st_uid, existing.st_gid);
         }
     }
     TDescriptorStream stream(fd, path);
