@@ -25,11 +25,6 @@
 namespace platform {
 namespace {
 
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The longest file name the folder allows.
 std::size_t NameLimit(const std::string& folder) {
     const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
@@ -487,13 +482,6 @@ void SetRecoveryNotes(std::function<void(const std::string&)> show) {
     TRecoveryNotes& notes = RecoveryNotes();
     const std::lock_guard<std::mutex> lock(notes.Mutex);
     notes.Show = std::move(show);
-}
-
-void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write,
-                         TDurability durability) {
-    TAtomicFileSet set;
-    set.Add(path, write);
-    set.Commit(durability);
 }
 
 } // namespace platform

@@ -34,11 +34,6 @@
 namespace platform {
 namespace {
 
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Creates "." + name + "." + six random characters beside the target, never
 // opening a file that exists; -1 with errno when it cannot.
 int CreateTemporary(const std::string& folder, const std::string& name, std::string& temporary) {
@@ -215,13 +210,6 @@ void SetRecoveryNotes(std::function<void(const std::string&)> show) {
     // No journal is kept, so no recovery ever has a note to give.
     const std::lock_guard<std::mutex> lock(notesMutex);
     notes = std::move(show);
-}
-
-void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write,
-                         TDurability durability) {
-    TAtomicFileSet set;
-    set.Add(path, write);
-    set.Commit(durability);
 }
 
 } // namespace platform

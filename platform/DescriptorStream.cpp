@@ -1,5 +1,6 @@
 #include "platform/DescriptorStream.h"
 
+#include "platform/AtomicFileSet.h"
 #include "platform/Descriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/System.h"
@@ -19,6 +20,13 @@ void AtStep(seams::TStep step, const std::string& path) {
     if (seams::TWriteSeams* hooks = seams::Installed()) {
         hooks->AtStep(step, path);
     }
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(TStream&)>& write,
+                         TDurability durability) {
+    TAtomicFileSet set;
+    set.Add(path, write);
+    set.Commit(durability);
 }
 
 TDescriptorStream::TDescriptorStream(int fd, std::string target)

@@ -1,6 +1,6 @@
 // The writing of a file of a unit, shared by every system's atomic file set:
-// a buffered stream over a descriptor whose failures name the target, and the
-// steps that the tests' seams see.
+// a buffered stream over a descriptor whose failures name the target, the
+// steps that the tests' seams see, and the one-file set (WriteFileAtomically).
 #pragma once
 
 #include "platform/Streams.h"

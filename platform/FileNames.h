@@ -19,6 +19,11 @@ inline std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The name part of `path`, after its folder (FolderOf).
+inline std::string NameOf(const std::string& path) {
+    return path.substr(FolderOf(path).size());
+}
+
 // A UTF-8 path as std::filesystem takes it. A plain std::string would be read
 // in the system's narrow encoding, which on Windows is not UTF-8.
 inline std::filesystem::path FsPath(const std::string& utf8) {
